@@ -1,0 +1,29 @@
+// Turning numbers into text, the one rule every screen and file uses.
+//
+// A number is rounded half away from zero to its decimals, with the decision
+// taken on the value cut to 16 significant digits: 1234.4999999999998 (the
+// double nearest 12.345 * 100) counts as 1234.5 and becomes 1235. The text is
+// right-aligned in its width; when it does not fit, the width is filled with
+// asterisks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace skelbo2::core {
+
+// The number rounded as described, in a width (blanks on the left) with the
+// given decimals; width asterisks when it does not fit. width 0 or less gives
+// the plain text without padding.
+std::string FormatNumber(double value, int width, int decimals);
+
+// The number rounded half away from zero to decimals places, by the same
+// 16-significant-digit rule (so RoundHalfUp(1234.4999999999998, 0) == 1235).
+double RoundHalfUp(double value, int decimals);
+
+// Parses a numeric field's ASCII text: leading blanks, optional minus sign,
+// digits, a decimal point. All blanks (or nothing) is 0. Parsing stops at the
+// first character that does not belong.
+double ParseNumber(std::string_view text);
+
+}  // namespace skelbo2::core

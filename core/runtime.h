@@ -1,0 +1,137 @@
+// The runtime root: the one owner of process-wide state.
+//
+// The program keeps state that many modules share: work areas, the screen,
+// colours, typeahead and hot keys, the print-capture switches, and the named
+// values a function makes visible to its callees (report context, viewer
+// state, calculator state, PDF state). All of it hangs off one Runtime, reached
+// through rt(). Each subsystem keeps its state in a struct of its own type and
+// gets it with rt().Get<T>(): created on first use, owned by the root, gone
+// with it. Tests make a fresh Runtime per test with RuntimeScope.
+//
+// Values that a function "creates for its callees" are installed with
+// ScopedValue<T>: callees find the innermost one with rt().Find<T>(), and the
+// previous one is back when the creating function returns.
+#pragma once
+
+#include <cassert>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/error.h"
+#include "platform/env.h"
+
+namespace skelbo2::core {
+
+// Values of the wider suite that this program reads but never sets; read once
+// at start from environment variables of the same names.
+struct SuiteValues {
+  std::string m_drukarka;  // printer kind
+  std::string m_lpt;       // printer port
+  std::string m_smtp;      // mail server
+  int lx_kalk = 30;        // calculator column
+  double m_kalk = 0;       // calculator memory, kept between openings
+  static SuiteValues FromEnv(platform::Env& env);
+};
+
+class Runtime {
+ public:
+  explicit Runtime(platform::Env& env);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  platform::Env& env() { return env_; }
+
+  // The subsystem state of type T, default-constructed on first use.
+  // States are destroyed in the reverse order of their creation.
+  template <typename T>
+  T& Get() {
+    auto key = std::type_index(typeid(T));
+    auto it = state_index_.find(key);
+    if (it != state_index_.end()) return static_cast<Holder<T>*>(states_[it->second].get())->value;
+    auto holder = std::make_unique<Holder<T>>();
+    T& ref = holder->value;
+    state_index_.emplace(key, states_.size());
+    states_.push_back(std::move(holder));
+    return ref;
+  }
+
+  // The innermost installed named value of type T, or nullptr.
+  template <typename T>
+  T* Find() {
+    auto it = scoped_.find(std::type_index(typeid(T)));
+    return it == scoped_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  SuiteValues& suite() { return suite_; }
+
+  // The run-time error handler; Raise() calls it.
+  void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
+  const ErrorHandler& error_handler() const { return error_handler_; }
+
+  int exit_code() const { return exit_code_; }
+  void set_exit_code(int code) { exit_code_ = code; }
+
+ private:
+  template <typename T>
+  friend class ScopedValue;
+  struct StateBase {
+    virtual ~StateBase() = default;
+  };
+  template <typename T>
+  struct Holder : StateBase {
+    T value{};
+  };
+
+  platform::Env& env_;
+  SuiteValues suite_;
+  ErrorHandler error_handler_;
+  int exit_code_ = 0;
+  std::vector<std::unique_ptr<StateBase>> states_;
+  std::unordered_map<std::type_index, size_t> state_index_;
+  std::unordered_map<std::type_index, void*> scoped_;
+};
+
+// The current runtime root. There is always one while the program or a test runs.
+Runtime& rt();
+bool HasRuntime();
+
+// Makes a runtime current for its lifetime (the previous one comes back after).
+class RuntimeScope {
+ public:
+  explicit RuntimeScope(Runtime& runtime);
+  ~RuntimeScope();
+  RuntimeScope(const RuntimeScope&) = delete;
+  RuntimeScope& operator=(const RuntimeScope&) = delete;
+
+ private:
+  Runtime* previous_;
+};
+
+// Installs value as the visible T for the lifetime of this guard.
+template <typename T>
+class ScopedValue {
+ public:
+  explicit ScopedValue(T& value, Runtime& runtime = rt()) : runtime_(runtime) {
+    auto key = std::type_index(typeid(T));
+    auto it = runtime_.scoped_.find(key);
+    previous_ = it == runtime_.scoped_.end() ? nullptr : it->second;
+    runtime_.scoped_[key] = &value;
+  }
+  ~ScopedValue() {
+    auto key = std::type_index(typeid(T));
+    if (previous_) runtime_.scoped_[key] = previous_;
+    else runtime_.scoped_.erase(key);
+  }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+
+ private:
+  Runtime& runtime_;
+  void* previous_;
+};
+
+}  // namespace skelbo2::core

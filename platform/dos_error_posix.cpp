@@ -1,0 +1,30 @@
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/result.h"
+
+namespace skelbo2::platform {
+
+int DosErrorFromErrno(int err) {
+  switch (err) {
+    case 0: return dos::kOk;
+    case ENOENT: return dos::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return dos::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return dos::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return dos::kAccessDenied;
+    case EBADF: return dos::kInvalidHandle;
+    case EAGAIN: return dos::kSharingViolation;
+    case EEXIST: return dos::kFileExists;
+    case ENOSPC:
+    case EDQUOT: return dos::kDiskFull;
+    default: return dos::kGeneralFailure;
+  }
+}
+
+}  // namespace skelbo2::platform

@@ -1,0 +1,133 @@
+// The one interface between skelbo2 and the operating system.
+//
+// Everything the program asks of the OS goes through Env: files with Windows
+// sharing semantics, byte-range locks, the file-name mapping, directories,
+// time, environment variables and running another program. One implementation
+// file per OS (env_posix.cpp today) is chosen by the build; no other folder
+// contains an #ifdef for the OS.
+//
+// Names given to Env are the program's own names: code page 852 bytes, maybe
+// with a drive letter and backslashes, maybe with blanks around them and upper
+// case letters ("C:\Program Files\DibalCOM\TX.TXT", " FIRMA.DBF "). Env maps
+// them to the host's paths itself (see MapName); callers never build host paths.
+//
+// Sharing. A file opened with Share::kShared can be opened shared by any number
+// of processes; Share::kExclusive refuses, and is refused by, every other open
+// that takes part in sharing, with dos::kSharingViolation at once. See
+// lock_offsets.h for how this is emulated on Linux.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace skelbo2::platform {
+
+enum class Access { kRead, kReadWrite };
+
+enum class Share {
+  kShared,     // others may read and write (FILE_SHARE_READ | FILE_SHARE_WRITE)
+  kExclusive,  // others may not open the file at all
+  kNone,       // takes no part in the sharing protocol (plain private files)
+};
+
+enum class Disposition {
+  kOpenExisting,  // fail with dos::kFileNotFound when missing
+  kCreateAlways,  // create, or truncate an existing file to 0 bytes
+  kOpenAlways,    // open, creating an empty file when missing
+};
+
+enum class LockKind { kShared, kExclusive };
+enum class LockWait { kFailImmediately, kWait };
+
+// An open file. Locks belong to this object (like a Windows handle's locks):
+// they are released when it is destroyed, and never by the closing of another
+// descriptor of the same file.
+class File {
+ public:
+  virtual ~File() = default;
+
+  // Reads up to buf.size() bytes at offset; the count read (short at the end of file).
+  virtual Result<size_t> ReadAt(uint64_t offset, std::span<char> buf) = 0;
+  // Writes all of data at offset; the count written (short only on failure such as a full disk).
+  virtual Result<size_t> WriteAt(uint64_t offset, std::string_view data) = 0;
+  virtual Result<uint64_t> Size() = 0;
+  // Cuts (or extends with zeros) the file to size bytes.
+  virtual Status Truncate(uint64_t size) = 0;
+  // Asks the OS to put the file's data on disk.
+  virtual Status Sync() = 0;
+
+  // Byte-range lock of length bytes from offset (64-bit, any offset). A refusal
+  // under kFailImmediately is dos::kLockViolation.
+  virtual Status Lock(uint64_t offset, uint64_t length, LockKind kind, LockWait wait) = 0;
+  virtual Status Unlock(uint64_t offset, uint64_t length) = 0;
+};
+
+struct OpenOptions {
+  Access access = Access::kRead;
+  Share share = Share::kShared;
+  Disposition disposition = Disposition::kOpenExisting;
+};
+
+// Broken-down local time.
+struct LocalTime {
+  int year = 1970, month = 1, day = 1;  // month 1..12
+  int hour = 0, minute = 0, second = 0;
+  int millisecond = 0;
+  int utc_offset_minutes = 0;  // local time minus UTC
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The process-wide default implementation for this OS.
+  static Env& Default();
+
+  // --- Names -----------------------------------------------------------------
+  // The host path for a program name: blanks trimmed, folded to lower case,
+  // backslashes to '/', a drive "X:" to $SKELBO2_DRIVE_X (C: defaults to
+  // ${WINEPREFIX:-$HOME/.wine}/drive_c), and each existing component found
+  // without regard to case (exact match first). Components that do not exist
+  // keep their lower-case names, so files created through the mapping are lower case.
+  virtual std::string MapName(std::string_view name) = 0;
+
+  // --- Files -----------------------------------------------------------------
+  virtual Result<std::unique_ptr<File>> Open(std::string_view name, const OpenOptions& opts) = 0;
+  // Deletes a file. A file another process holds open (in the sharing protocol)
+  // is not deleted: dos::kSharingViolation, as on Windows.
+  virtual Status Delete(std::string_view name) = 0;
+  // Creates one directory level (dos::kFileExists when it exists).
+  virtual Status MakeDir(std::string_view name) = 0;
+  // True when name is an existing file (not a directory). A name ending in a
+  // backslash is never a file. With "*" or "?" in the last component: true
+  // when at least one file matches (case-insensitive).
+  virtual bool FileExists(std::string_view name) = 0;
+  // Every file (not directory) that matches a pattern with "*" and "?" in the
+  // last component; the program's names (directory part as given, last
+  // component as found on disk), sorted.
+  virtual std::vector<std::string> ListFiles(std::string_view pattern) = 0;
+
+  // --- Time ------------------------------------------------------------------
+  virtual LocalTime Now() = 0;
+  // Monotonic nanoseconds, for measuring; the program's own waits use the console clock.
+  virtual int64_t MonotonicNanos() = 0;
+
+  // --- Environment -------------------------------------------------------------
+  virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
+
+  // --- Programs ----------------------------------------------------------------
+  // Runs program (a program name, mapped like any other) with the arguments,
+  // no shell, standard output discarded; waits for it. The exit status, or a
+  // DOS error when it could not be started.
+  virtual Result<int> Run(std::string_view program, const std::vector<std::string>& args) = 0;
+};
+
+}  // namespace skelbo2::platform

@@ -1,0 +1,199 @@
+// Env on a real file system, with real second processes for sharing and locks.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/env.h"
+#include "platform/lock_offsets.h"
+
+namespace fs = std::filesystem;
+using namespace skelbo2::platform;
+
+namespace {
+
+class EnvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("skelbo2_env_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+    std::ofstream("FIRMA.DBF") << "0123456789";
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(dir_);
+  }
+  Env& env() { return Env::Default(); }
+
+  // Runs fn in a child process (a second station); its return value is the exit code.
+  static int InChild(const std::function<int()>& fn) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(fn());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  }
+  static int OpenError(std::string_view name, Share share) {
+    auto f = Env::Default().Open(name, {Access::kReadWrite, share, Disposition::kOpenExisting});
+    return f.error();
+  }
+
+  fs::path dir_, old_cwd_;
+};
+
+TEST_F(EnvTest, SharedBesideSharedExclusiveRefused) {
+  auto mine = env().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+  ASSERT_TRUE(mine.ok());
+  EXPECT_EQ(InChild([] { return OpenError("FIRMA.DBF", Share::kShared); }), 0);
+  EXPECT_EQ(InChild([] { return OpenError("firma.dbf", Share::kExclusive); }), dos::kSharingViolation);
+  mine = Result<std::unique_ptr<File>>(Status::Error(dos::kGeneralFailure));  // close
+  auto excl = env().Open("firma.dbf", {Access::kRead, Share::kExclusive, Disposition::kOpenExisting});
+  ASSERT_TRUE(excl.ok());
+  EXPECT_EQ(InChild([] { return OpenError("firma.dbf", Share::kShared); }), dos::kSharingViolation);
+  // Even this process cannot open it twice while it is exclusive, as on Windows.
+  EXPECT_EQ(OpenError("firma.dbf", Share::kShared), dos::kSharingViolation);
+}
+
+TEST_F(EnvTest, RecordLockBytesConflictAcrossProcesses) {
+  auto f = env().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+  ASSERT_TRUE(f.ok());
+  for (uint64_t off : {uint64_t{1000000005}, uint64_t{4000000005}}) {
+    ASSERT_TRUE((*f)->Lock(off, 1, LockKind::kExclusive, LockWait::kFailImmediately).ok());
+    auto probe = [off](uint64_t at) {
+      return [at] {
+        auto g = Env::Default().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+        if (!g.ok()) return 100;
+        return (*g)->Lock(at, 1, LockKind::kExclusive, LockWait::kFailImmediately).error();
+      };
+      (void)off;
+    };
+    EXPECT_EQ(InChild(probe(off)), dos::kLockViolation) << off;
+    EXPECT_EQ(InChild(probe(off + 1)), 0) << off;
+    ASSERT_TRUE((*f)->Unlock(off, 1).ok());
+    EXPECT_EQ(InChild(probe(off)), 0) << off;
+  }
+}
+
+TEST_F(EnvTest, SharedLockBlocksExclusiveInExtendedIndexRange) {
+  auto f = env().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+  ASSERT_TRUE(f.ok());
+  const uint64_t r = 77;
+  ASSERT_TRUE((*f)->Lock(locks::kIndexExtendedLockStart + r, 1, LockKind::kShared, LockWait::kFailImmediately).ok());
+  auto whole = [] {
+    auto g = Env::Default().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+    return (*g)->Lock(locks::kIndexExtendedLockStart, locks::kIndexExtendedLockLength, LockKind::kExclusive,
+                      LockWait::kFailImmediately).error();
+  };
+  auto reader = [] {
+    auto g = Env::Default().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+    return (*g)->Lock(locks::kIndexExtendedLockStart + 77, 1, LockKind::kShared, LockWait::kFailImmediately).error();
+  };
+  EXPECT_EQ(InChild(whole), dos::kLockViolation);
+  EXPECT_EQ(InChild(reader), 0);  // readers share
+}
+
+TEST_F(EnvTest, ClosingAnotherDescriptorKeepsLocks) {
+  auto f = env().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+  ASSERT_TRUE(f.ok());
+  ASSERT_TRUE((*f)->Lock(1000000001, 1, LockKind::kExclusive, LockWait::kFailImmediately).ok());
+  {
+    auto other = env().Open("firma.dbf", {Access::kRead, Share::kShared, Disposition::kOpenExisting});
+    ASSERT_TRUE(other.ok());
+  }  // closed here; classic POSIX locks would all be gone now
+  EXPECT_EQ(InChild([] {
+              auto g = Env::Default().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+              return (*g)->Lock(1000000001, 1, LockKind::kExclusive, LockWait::kFailImmediately).error();
+            }),
+            dos::kLockViolation);
+}
+
+TEST_F(EnvTest, DeleteRefusedWhileAnotherProcessHoldsTheFile) {
+  std::ofstream("tx.txt") << "abc";
+  int to_child[2], to_parent[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(to_parent), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    auto g = Env::Default().Open("TX.TXT", {Access::kRead, Share::kShared, Disposition::kOpenExisting});
+    char c = g.ok() ? 'y' : 'n';
+    (void)!::write(to_parent[1], &c, 1);
+    (void)!::read(to_child[0], &c, 1);  // hold it until told
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(to_parent[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(env().Delete("tx.txt").error(), dos::kSharingViolation);
+  EXPECT_TRUE(env().FileExists("tx.txt"));
+  (void)!::write(to_child[1], "x", 1);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(env().Delete("TX.TXT").ok());
+  EXPECT_FALSE(env().FileExists("tx.txt"));
+  EXPECT_EQ(env().Delete("tx.txt").error(), dos::kFileNotFound);
+}
+
+TEST_F(EnvTest, CreateAlwaysTruncatesOnlyWhenSharingAllows) {
+  auto holder = env().Open("firma.dbf", {Access::kRead, Share::kExclusive, Disposition::kOpenExisting});
+  ASSERT_TRUE(holder.ok());
+  EXPECT_EQ(InChild([] {
+              return Env::Default()
+                  .Open("firma.dbf", {Access::kReadWrite, Share::kExclusive, Disposition::kCreateAlways})
+                  .error();
+            }),
+            dos::kSharingViolation);
+  EXPECT_EQ(fs::file_size("FIRMA.DBF"), 10u);
+}
+
+TEST_F(EnvTest, FileExistsAndPatterns) {
+  fs::create_directory("PDF");
+  std::ofstream("Dibal.500") << "";
+  struct Case {
+    const char* name;
+    bool want;
+  } cases[] = {
+      {"dibal.500", true}, {" DIBAL.500 ", true}, {"dibal.501", false}, {"pdf", false},
+      {"dibal.500\\", false}, {"*.500", true}, {"DIBAL.?00", true}, {"*.xyz", false},
+      {"pdf\\*", false},  // a directory with no files
+  };
+  for (const Case& k : cases) EXPECT_EQ(env().FileExists(k.name), k.want) << k.name;
+  EXPECT_EQ(env().ListFiles("*.dbf"), std::vector<std::string>{"FIRMA.DBF"});
+}
+
+TEST_F(EnvTest, DirectoriesReadWriteAndErrors) {
+  EXPECT_TRUE(env().MakeDir("DIBALRMS").ok());
+  EXPECT_EQ(env().MakeDir("dibalrms").error(), dos::kFileExists);
+  EXPECT_TRUE(fs::is_directory("dibalrms"));
+  auto f = env().Open("DIBALRMS\\TX.TXT", {Access::kReadWrite, Share::kExclusive, Disposition::kCreateAlways});
+  ASSERT_TRUE(f.ok());
+  ASSERT_EQ((*f)->WriteAt(0, "02L200M00").value(), 9u);
+  char buf[16];
+  EXPECT_EQ((*f)->ReadAt(3, std::span<char>(buf, 16)).value(), 6u);  // short at the end
+  EXPECT_EQ(std::string(buf, 6), "200M00");
+  EXPECT_TRUE((*f)->Truncate(3).ok());
+  EXPECT_EQ((*f)->Size().value(), 3u);
+  EXPECT_TRUE(fs::exists("dibalrms/tx.txt"));
+  EXPECT_EQ(env().Open("missing.dbf", {}).error(), dos::kFileNotFound);
+  EXPECT_EQ(env().Open("nodir\\x.dbf", {}).error(), dos::kFileNotFound);
+  EXPECT_EQ(env().Open("dibalrms", {}).error(), dos::kAccessDenied);
+}
+
+TEST_F(EnvTest, RunsAProgramWithArgumentsAndNoShell) {
+  std::ofstream("BLAT.EXE") << "#!/bin/sh\necho \"$@\" > args.txt\nexit 3\n";
+  fs::permissions("BLAT.EXE", fs::perms::owner_all);
+  auto rc = env().Run("blat.exe", {"text.txt", "-subject", "a; rm -rf x"});
+  ASSERT_TRUE(rc.ok());
+  EXPECT_EQ(rc.value(), 3);
+  std::ifstream in("args.txt");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "text.txt -subject a; rm -rf x");
+  EXPECT_EQ(env().Run("nothere.exe", {}).error(), dos::kFileNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "platform/name_mapping.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace skelbo2::platform {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The first entry of dir (in name order) equal to want without regard to ASCII case.
+std::optional<std::string> FindCaseless(const std::string& dir, const std::string& want) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> hits;
+  while (struct dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, want.c_str()) == 0) hits.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  if (hits.empty()) return std::nullopt;
+  return *std::min_element(hits.begin(), hits.end());
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view name) {
+  size_t b = name.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = name.find_last_not_of(' ');
+  return name.substr(b, e - b + 1);
+}
+
+std::string FoldName(std::string_view name, const EnvLookup& env) {
+  std::string s(TrimBlanks(name));
+  for (char& c : s) c = c == '\\' ? '/' : LowerAscii(c);
+  if (s.size() >= 2 && s[1] == ':' && s[0] >= 'a' && s[0] <= 'z') {
+    char drive = static_cast<char>(s[0] - 'a' + 'A');
+    std::optional<std::string> base = env(std::string("SKELBO2_DRIVE_") + drive);
+    if (!base || base->empty()) {
+      if (drive == 'C') {
+        std::optional<std::string> prefix = env("WINEPREFIX");
+        if (!prefix || prefix->empty()) prefix = env("HOME").value_or("") + "/.wine";
+        base = *prefix + "/drive_c";
+      } else {
+        // Under /dev/null nothing can exist or be created: every use fails with
+        // "path not found" instead of touching some other directory.
+        base = std::string("/dev/null/drive_") + s[0];
+      }
+    }
+    std::string rest = s.substr(2);
+    while (!base->empty() && base->back() == '/') base->pop_back();
+    if (rest.empty() || rest.front() != '/') rest.insert(rest.begin(), '/');
+    s = *base + rest;
+  }
+  return s;
+}
+
+std::string MapName(std::string_view name, const EnvLookup& env) {
+  std::string folded = FoldName(name, env);
+  if (folded.empty()) return folded;
+  std::string out;
+  size_t pos = 0;
+  if (folded.front() == '/') {
+    out = "/";
+    pos = 1;
+  }
+  bool searching = true;  // once a component is missing, nothing below it exists
+  while (pos <= folded.size()) {
+    size_t slash = folded.find('/', pos);
+    std::string comp = folded.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    bool last = slash == std::string::npos;
+    if (!comp.empty()) {
+      std::string dir = out.empty() ? "" : out;
+      std::string candidate = dir + comp;
+      if (searching && comp != "." && comp != ".." && !Exists(candidate)) {
+        if (auto hit = FindCaseless(dir, comp)) {
+          candidate = dir + *hit;
+        } else {
+          searching = false;
+        }
+      }
+      out = candidate;
+      if (!last) out += '/';
+    } else if (!last && !out.empty() && out.back() != '/') {
+      out += '/';
+    }
+    if (last) break;
+    pos = slash + 1;
+  }
+  return out;
+}
+
+}  // namespace skelbo2::platform

@@ -1,0 +1,79 @@
+#include "platform/name_mapping.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using skelbo2::platform::FoldName;
+using skelbo2::platform::MapName;
+
+namespace {
+
+class NameMappingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("skelbo2_names_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "company" / "22" / "03");
+    fs::create_directories(root_ / "drive_c" / "Program Files" / "DibalCOM");
+    std::ofstream(root_ / "company" / "FIRMA.DBF") << "x";
+    std::ofstream(root_ / "company" / "22" / "03" / "AS.NTX") << "x";
+    std::ofstream(root_ / "company" / "dibal.old") << "x";
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_ / "company");
+    vars_["SKELBO2_DRIVE_C"] = (root_ / "drive_c").string();
+    vars_["HOME"] = "/home/kasia";
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+  skelbo2::platform::EnvLookup Env() {
+    return [this](std::string_view n) -> std::optional<std::string> {
+      auto it = vars_.find(std::string(n));
+      if (it == vars_.end()) return std::nullopt;
+      return it->second;
+    };
+  }
+  fs::path root_, old_cwd_;
+  std::map<std::string, std::string> vars_;
+};
+
+TEST_F(NameMappingTest, MapsProgramNamesToExistingHostPaths) {
+  const std::string c = (root_ / "drive_c").string();
+  struct Case {
+    const char* name;
+    std::string want;
+  } cases[] = {
+      {"firma.dbf", "FIRMA.DBF"},                      // made on Windows in upper case
+      {"FIRMA.DBF", "FIRMA.DBF"},
+      {"  firma.dbf  ", "FIRMA.DBF"},                  // outer blanks trimmed
+      {"22\\03\\as.ntx", "22/03/AS.NTX"},
+      {"22\\03\\AS.DBF", "22/03/as.dbf"},              // missing file: lower case
+      {"DIBAL.OLD", "dibal.old"},
+      {"DIBALRMS\\TX.TXT", "dibalrms/tx.txt"},         // missing folder and file
+      {"C:\\Program Files\\DibalCOM\\TX.TXT", c + "/Program Files/DibalCOM/tx.txt"},
+      {"c:\\PROGRAM FILES\\dibalcom", c + "/Program Files/DibalCOM"},
+      {"C:\\Program Files\\New Folder\\X.TXT", c + "/Program Files/new folder/x.txt"},
+      {"", ""},
+  };
+  for (const Case& k : cases) EXPECT_EQ(MapName(k.name, Env()), k.want) << "name: [" << k.name << "]";
+}
+
+TEST_F(NameMappingTest, DriveLetters) {
+  vars_.erase("SKELBO2_DRIVE_C");
+  EXPECT_EQ(FoldName("C:\\X", Env()), "/home/kasia/.wine/drive_c/x");
+  vars_["WINEPREFIX"] = "/opt/wine";
+  EXPECT_EQ(FoldName("c:\\X", Env()), "/opt/wine/drive_c/x");
+  vars_["SKELBO2_DRIVE_D"] = "/srv/shop/";
+  EXPECT_EQ(FoldName("D:\\Firma\\AS.DBF", Env()), "/srv/shop/firma/as.dbf");
+  EXPECT_EQ(FoldName("D:AS.DBF", Env()), "/srv/shop/as.dbf");
+  // A drive nobody mapped can never be reached.
+  EXPECT_EQ(FoldName("E:\\x", Env()).rfind("/dev/null/", 0), 0u);
+}
+
+}  // namespace
