@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages skelbo2 builds and tests with are installed.
+# As root it installs what is missing with apt-get; otherwise it names them.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config    # build
+  libncurses-dev                      # terminal
+  googletest libgtest-dev             # tests
+  libbenchmark-dev                    # benchmarks
+  tmux                                # end-to-end tests drive the real terminal
+  qpdf poppler-utils                  # tests check the PDFs we write
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "skelbo2 needs these Debian packages; install them as root with:" >&2
+  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
