@@ -1,0 +1,145 @@
+#include "print/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "print/settings_test_fixture.h"
+
+namespace skelbo2::print {
+namespace {
+
+// Sets or unsets COMPUTERNAME for one test and puts the old value back.
+class ComputerName {
+ public:
+  explicit ComputerName(const char* value) {
+    if (const char* old = std::getenv("COMPUTERNAME")) old_ = old;
+    if (value) ::setenv("COMPUTERNAME", value, 1);
+    else ::unsetenv("COMPUTERNAME");
+  }
+  ~ComputerName() {
+    if (old_) ::setenv("COMPUTERNAME", old_->c_str(), 1);
+    else ::unsetenv("COMPUTERNAME");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class ConfigTest : public testing::SettingsDirTest {};
+
+// The settings lookup against files a shop may have. nil means "absent".
+TEST_F(ConfigTest, LookupCases) {
+  const core::Value nil;
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* computer;  // COMPUTERNAME, nullptr for unset
+    const char* setting;
+    core::Value expected;
+  } cases[] = {
+      {"section and key names ignore letter case", "[System]\r\nprintername=HP\r\n", "KASA1",
+       "PRINTERNAME", "HP"},
+      {"blanks around = belong to name and value", "[System]\r\nPrinterName = HP\r\n", "KASA1",
+       "PRINTERNAME", nil},
+      {"own value before System",
+       "[System]\r\nPrinterType=WIN32\r\nPrinterName=DEFAULT\r\n\r\n"
+       "[KASA2]\r\nPrinterName=LPT1\r\nPrinterType=LPT\r\n",
+       "KASA2", "PRINTERTYPE", "LPT"},
+      {"a station without a section uses System",
+       "[System]\r\nPrinterType=WIN32\r\n[KASA2]\r\nPrinterType=LPT\r\n", "KASA3", "PRINTERTYPE",
+       "WIN32"},
+      {"empty own value falls back to System",
+       "[System]\r\nPrinterName=HP\r\n[KASA1]\r\nPrinterName=\r\n", "KASA1", "PRINTERNAME", "HP"},
+      {"blank own value falls back to System",
+       "[System]\r\nPrinterName=HP\r\n[KASA1]\r\nPrinterName=   \r\n", "KASA1", "PRINTERNAME",
+       "HP"},
+      {"blank own value and no System value is absent", "[KASA1]\r\nPrinterName=   \r\n",
+       "KASA1", "PRINTERNAME", nil},
+      {"own value with inner blanks is kept", "[System]\r\nPrinterName=HP\r\n[K]\r\nPrinterName= x \r\n",
+       "K", "PRINTERNAME", " x "},
+      {"only the first System is searched",
+       "[System]\r\nPrinterName=A\r\n[System]\r\nPrinterType=WIN32\r\n", "K", "PRINTERTYPE", nil},
+      {"COMPUTERNAME unset: own section is the top-level keys",
+       "PrinterName=TOP\r\n[System]\r\nPrinterName=SYS\r\n", nullptr, "PRINTERNAME", "TOP"},
+      {"COMPUTERNAME unset and no top-level key", "[System]\r\nPrinterName=SYS\r\n", nullptr,
+       "PRINTERNAME", "SYS"},
+      {"Eltron settings share the printer keys", "[K]\r\nPrinterName=ZEBRA\r\n", "K",
+       "ELTRONNAME", "ZEBRA"},
+      {"System-only setting ignores the own section",
+       "[K]\r\nMode=OWN\r\n[System]\r\nMode=SYS\r\n", "K", "TERMINAL_MODE", "SYS"},
+      {"numeric setting", "[System]\r\nCom1IpPort=8080x\r\n", "K", "COM1_PORT",
+       core::Value::Num(8080)},
+      {"numeric setting absent", "[System]\r\n", "K", "COM2_PORT", nil},
+      {"empty file: absent", "", "K", "PRINTERNAME", nil},
+      // Files written on Linux: LF line ends and an unended last line are read.
+      {"LF-only line ends are read", "[System]\nPrinterName=HP\nPrinterType=WIN32\n", "K",
+       "PRINTERTYPE", "WIN32"},
+      {"last line without an ending is read", "[System]\r\nPrinterName=HP\r\nPrinterType=WIN32",
+       "K", "PRINTERTYPE", "WIN32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("vat.ini", c.file);
+    ComputerName computer(c.computer);
+    EXPECT_EQ(GetCfgValue(c.setting), c.expected);
+  }
+}
+
+TEST_F(ConfigTest, ExplicitSectionReplacesComputerName) {
+  ComputerName computer("KASA1");
+  Put("vat.ini", "[KASA1]\r\nPrinterName=ONE\r\n[kasa2]\r\nPrinterName=TWO\r\n");
+  EXPECT_EQ(GetCfgValue("PRINTERNAME", "KASA2").text(), "TWO");
+  EXPECT_EQ(GetCfgValue("PRINTERNAME").text(), "ONE");
+}
+
+TEST_F(ConfigTest, EveryCallReadsTheFileAfresh) {
+  ComputerName computer("K");
+  ASSERT_FALSE(Exists("vat.ini"));
+  EXPECT_TRUE(GetCfgValue("PRINTERNAME").is_nil());
+  ASSERT_TRUE(Exists("vat.ini"));  // the first lookup created it, empty
+  EXPECT_EQ(Get("vat.ini"), "");
+  Put("vat.ini", "[System]\r\nPrinterName=HP\r\n");  // another station changes it
+  EXPECT_EQ(GetCfgValue("PRINTERNAME").text(), "HP");
+}
+
+TEST_F(ConfigTest, ConfigOperations) {
+  Put("vat.ini", "[System]\r\nPrinterName=HP\r\n[KASA1]\r\nPrinterType=LPT\r\n");
+  Config config;
+  EXPECT_EQ(config.file_name(), "vat.ini");
+  EXPECT_TRUE(config.IsSection("kasa1"));
+  EXPECT_FALSE(config.IsSection("KASA"));
+
+  // SaveValue gives the value as it was read, and writes to the named section
+  // even for a System-only setting.
+  EXPECT_EQ(config.SaveValue("KASA1", "PRINTERNAME", "EPSON").text(), "HP");
+  EXPECT_EQ(config.ReadValue("KASA1", "PRINTERNAME").text(), "EPSON");
+  EXPECT_TRUE(config.SaveValue("KASA1", "TERMINAL_MODE", "X").is_nil());
+  EXPECT_EQ(config.ini_file().ReadString("KASA1", "Mode").text(), "X");
+  EXPECT_TRUE(config.SaveValue("KASA2", "COM1_PORT", core::Value::Num(9100)).is_nil());
+  EXPECT_EQ(config.ReadValue("KASA2", "COM1_PORT"), core::Value::Num(9100));
+  EXPECT_EQ(Get("vat.ini"), "[System]\r\nPrinterName=HP\r\n[KASA1]\r\nPrinterType=LPT\r\n");
+
+  EXPECT_TRUE(config.DeleteSection("KASA2"));
+  config.DeleteValue("KASA1", "PRINTERTYPE");  // validates only
+  EXPECT_TRUE(config.Commit());
+  EXPECT_EQ(Get("vat.ini"),
+            "[System]\r\nPrinterName=HP\r\n\r\n"
+            "[KASA1]\r\nPrinterType=LPT\r\nPrinterName=EPSON\r\nMode=X\r\n\r\n");
+}
+
+TEST_F(ConfigTest, KnownNames) {
+  for (const char* name : {"", "TERMINAL_MODE", "PRINTERNAME", "PRINTERTYPE", "ELTRONNAME",
+                           "ELTRONTYPE", "DF_IPPORT", "DF_IPADDR", "SERPROXY_MODE", "COM1_PORT",
+                           "COM1_ADDR", "COM2_PORT", "COM2_ADDR"}) {
+    EXPECT_NE(FindSetting(name), nullptr) << name;
+  }
+  // Setting names compare exactly, letter case included.
+  EXPECT_EQ(FindSetting("PrinterName"), nullptr);
+  EXPECT_EQ(FindSetting("PRINTER"), nullptr);
+  EXPECT_EQ(FindSetting("PRINTERNAME "), nullptr);
+}
+
+}  // namespace
+}  // namespace skelbo2::print
