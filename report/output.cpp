@@ -1,0 +1,250 @@
+#include "report/output.h"
+
+#include <utility>
+
+#include "core/error.h"
+#include "core/runtime.h"
+#include "platform/env.h"
+
+namespace skelbo2::report {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr int kCreateErrorSubcode = 2014;
+constexpr int kWriteErrorSubcode = 2015;
+// The left margin before captured lines; this system never changes it.
+constexpr int kMargin = 0;
+// Where printer output goes after the printer file was closed by an empty name.
+constexpr std::string_view kDefaultPrinter = "PRN";
+
+// The printer destination: a file written through a buffer, or a device.
+struct Destination {
+  std::string name;  // as the program named it
+  std::unique_ptr<platform::File> file;
+  std::unique_ptr<OutputSink> device;
+  uint64_t position = 0;  // where the buffer goes in the file
+  std::string buffer;
+};
+
+// Print-capture state, one per runtime root.
+struct OutputState {
+  bool console = true;
+  bool printer = false;
+  // Set after an empty SetPrinterFile: the default printer is opened the next
+  // time printer output is switched on.
+  bool default_printer_pending = false;
+  std::unique_ptr<Destination> dest;
+  DeviceOpener device_opener;
+  ScreenWriter screen_writer;
+
+  ~OutputState() {
+    // The program may end (Quit) while a capture is running: keep what was
+    // written. No error can be reported any more at this point.
+    if (dest && dest->file && !dest->buffer.empty())
+      (void)dest->file->WriteAt(dest->position, dest->buffer);
+    if (dest && dest->device) dest->device->Close();
+  }
+};
+
+OutputState& State() { return core::rt().Get<OutputState>(); }
+
+bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// Writes the buffer out; a failure goes to the error handler, whose "Retry"
+// writes again and "Default" drops the unwritten bytes.
+void WriteBuffer(Destination& d) {
+  while (!d.buffer.empty()) {
+    auto written = d.file->WriteAt(d.position, d.buffer);
+    if (written.ok() && *written == d.buffer.size()) {
+      d.position += d.buffer.size();
+      d.buffer.clear();
+      return;
+    }
+    size_t done = written.ok() ? *written : 0;
+    d.position += done;
+    d.buffer.erase(0, done);
+    core::ErrorRecord e;
+    e.gen_code = core::gen::kWrite;
+    e.subsystem = "TERM";
+    e.subcode = kWriteErrorSubcode;
+    e.description = "Write error";
+    e.file_name = d.name;
+    e.os_code = written.ok() ? platform::dos::kDiskFull : written.error();
+    e.can_retry = true;
+    e.can_default = true;
+    if (core::Raise(e) == core::ErrorAnswer::kDefault) {
+      d.buffer.clear();
+      return;
+    }
+  }
+}
+
+void CloseDestination(OutputState& s) {
+  if (!s.dest) return;
+  if (s.dest->file) WriteBuffer(*s.dest);
+  if (s.dest->device) s.dest->device->Close();
+  s.dest.reset();
+}
+
+// Opens name as a file, asking the error handler when it cannot be created.
+std::unique_ptr<Destination> OpenFile(const std::string& name, bool additive) {
+  platform::OpenOptions opts;
+  opts.access = platform::Access::kReadWrite;
+  opts.share = platform::Share::kShared;
+  opts.disposition = additive ? platform::Disposition::kOpenAlways : platform::Disposition::kCreateAlways;
+  for (;;) {
+    auto file = core::rt().env().Open(name, opts);
+    if (file.ok()) {
+      auto d = std::make_unique<Destination>();
+      d->name = name;
+      d->file = std::move(*file);
+      if (additive) {
+        auto size = d->file->Size();
+        d->position = size.ok() ? *size : 0;
+      }
+      d->buffer.reserve(kBufferSize);
+      return d;
+    }
+    core::ErrorRecord e;
+    e.gen_code = core::gen::kCreate;
+    e.subsystem = "TERM";
+    e.subcode = kCreateErrorSubcode;
+    e.description = "Create error";
+    e.file_name = name;
+    e.os_code = file.error();
+    e.can_retry = true;
+    e.can_default = true;
+    if (core::Raise(e) == core::ErrorAnswer::kDefault) return nullptr;
+  }
+}
+
+std::unique_ptr<Destination> OpenDevice(OutputState& s, std::string_view name) {
+  if (!s.device_opener) return nullptr;
+  auto sink = s.device_opener(name);
+  if (!sink) return nullptr;
+  auto d = std::make_unique<Destination>();
+  d->name = std::string(name);
+  d->device = std::move(sink);
+  return d;
+}
+
+void WriteToScreen(OutputState& s, std::string_view bytes) {
+  if (s.screen_writer) s.screen_writer(bytes);
+}
+
+void WriteToPrinter(OutputState& s, std::string_view bytes) {
+  Destination& d = *s.dest;
+  if (d.device) {
+    (void)d.device->Write(bytes);
+    return;
+  }
+  if (d.buffer.size() + bytes.size() > kBufferSize) {
+    WriteBuffer(d);
+    if (bytes.size() >= kBufferSize) {
+      d.buffer.assign(bytes);
+      WriteBuffer(d);
+      return;
+    }
+  }
+  d.buffer.append(bytes);
+}
+
+void Emit(std::string_view bytes) {
+  OutputState& s = State();
+  if (s.console) WriteToScreen(s, bytes);
+  if (s.printer && s.dest) WriteToPrinter(s, bytes);
+}
+
+std::string JoinItems(std::span<const core::Value> items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out.push_back(' ');
+    out += items[i].is_text() ? items[i].text() : items[i].ToDisplay();
+  }
+  return out;
+}
+
+void EmitNewLine() {
+  OutputState& s = State();
+  Emit("\r\n");
+  if (kMargin > 0 && s.printer && s.dest) WriteToPrinter(s, std::string(kMargin, ' '));
+}
+
+}  // namespace
+
+std::string PrinterFileNameFor(std::string_view name) {
+  size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  size_t last = name.find_last_not_of(' ');
+  std::string n(name.substr(first, last - first + 1));
+  size_t sep = n.find_last_of("\\/:");
+  size_t base = sep == std::string::npos ? 0 : sep + 1;
+  if (n.find('.', base) == std::string::npos) n += ".prn";
+  return n;
+}
+
+bool SetConsoleOutput(bool on) { return std::exchange(State().console, on); }
+bool ConsoleOutput() { return State().console; }
+
+bool SetPrinterOutput(bool on) {
+  OutputState& s = State();
+  bool previous = std::exchange(s.printer, on);
+  if (on && !s.dest && s.default_printer_pending) {
+    s.default_printer_pending = false;
+    s.dest = OpenDevice(s, kDefaultPrinter);
+  }
+  return previous;
+}
+bool PrinterOutput() { return State().printer; }
+
+void SetPrinterFile(std::string_view name, bool additive) {
+  OutputState& s = State();
+  CloseDestination(s);
+  s.default_printer_pending = false;
+  if (IsBlank(name)) {
+    s.default_printer_pending = true;
+    return;
+  }
+  std::string trimmed(name.substr(name.find_first_not_of(' ')));
+  trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+  if (auto device = OpenDevice(s, trimmed)) {
+    s.dest = std::move(device);
+    return;
+  }
+  s.dest = OpenFile(PrinterFileNameFor(trimmed), additive);
+}
+
+std::string PrinterFileName() {
+  OutputState& s = State();
+  return s.dest ? s.dest->name : std::string();
+}
+bool PrinterFileOpen() { return State().dest != nullptr; }
+
+void Flush() {
+  OutputState& s = State();
+  if (s.dest && s.dest->file) WriteBuffer(*s.dest);
+}
+
+void Print(std::string_view bytes) { Emit(bytes); }
+void Print(std::span<const core::Value> items) { Emit(JoinItems(items)); }
+void Print(std::initializer_list<core::Value> items) {
+  Print(std::span<const core::Value>(items.begin(), items.size()));
+}
+
+void NewLine() { EmitNewLine(); }
+void NewLine(std::string_view bytes) {
+  EmitNewLine();
+  Emit(bytes);
+}
+void NewLine(std::span<const core::Value> items) {
+  EmitNewLine();
+  Emit(JoinItems(items));
+}
+void NewLine(std::initializer_list<core::Value> items) {
+  NewLine(std::span<const core::Value>(items.begin(), items.size()));
+}
+
+void SetDeviceOpener(DeviceOpener opener) { State().device_opener = std::move(opener); }
+void SetScreenWriter(ScreenWriter writer) { State().screen_writer = std::move(writer); }
+
+}  // namespace skelbo2::report

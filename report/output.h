@@ -1,0 +1,110 @@
+// The output layer: line output and its capture into the printer file.
+//
+// Line output (Print, NewLine) goes to every active destination:
+//   - the screen, while console output is on (initially on);
+//   - the printer file, while printer output is on (initially off) and a
+//     printer file is open.
+// Positioned screen writes (message windows, prompts) never pass through here,
+// so they are never captured.
+//
+// The printer file is written through a buffer: a report of a million records
+// costs a few hundred writes, not a million. The buffer is written out when
+// the file is closed (SetPrinterFile with another or an empty name), when
+// Flush() is called, and when the runtime root goes away.
+//
+// Bytes are written exactly as given (code page 852): no translation, no
+// end-of-file byte on close. NewLine writes CR LF first and then its text, so
+// "print the fields, then a new line" gives records that each end in CR LF,
+// while "a new line with the text" gives a file that begins with CR LF and
+// whose last line has no line end.
+//
+// A printer file that cannot be created raises a create error (subsystem
+// "TERM", 2014, "Create error", the file name as the program named it) with
+// "Retry" (create again) and "Default" (go on without a file: printer output
+// then goes nowhere). A failed write of the buffer raises a write error with
+// the same choices; "Default" drops the bytes that could not be written.
+//
+// Names that are not files (printer ports, printer queues, the default
+// printer) are opened by a device opener that the printing layer installs with
+// SetDeviceOpener; without one every name is a file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/value.h"
+
+namespace skelbo2::report {
+
+// A place printer output can go to other than a plain file (a port, a
+// printer queue). Close() is called once, when the destination is closed.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // Writes all of data; false when the device refused it.
+  virtual bool Write(std::string_view data) = 0;
+  virtual void Close() {}
+};
+
+// Opens a device by the program's name ("LPT1", "PRN", a printer's name).
+// Returns nullptr when the name is not a device, so that it is opened as a file.
+using DeviceOpener = std::function<std::unique_ptr<OutputSink>(std::string_view name)>;
+
+// --- Switches ---------------------------------------------------------------
+// Both return the previous setting.
+bool SetConsoleOutput(bool on);
+bool ConsoleOutput();
+// Switching printer output on while no destination is open after an empty
+// SetPrinterFile opens the default printer ("PRN") through the device opener;
+// when that fails, printer output goes nowhere, without a message.
+bool SetPrinterOutput(bool on);
+bool PrinterOutput();
+
+// --- Printer file -----------------------------------------------------------
+// Closes the open printer file (its buffered bytes are written, nothing is
+// appended), then opens name. Not additive: the file is created empty or cut
+// to 0 bytes. Additive: an existing file is written at its end, a missing one
+// is created. A name whose last component has no "." gets ".prn" appended.
+// An empty (or blank) name only closes.
+void SetPrinterFile(std::string_view name, bool additive = false);
+// The name of the open printer file as the program named it (".prn" rule
+// applied); empty when no file is open.
+std::string PrinterFileName();
+bool PrinterFileOpen();
+
+// Writes the buffered bytes of the printer file to it.
+void Flush();
+
+// --- Line output ------------------------------------------------------------
+// Writes the bytes, with no line break, to every active destination.
+void Print(std::string_view bytes);
+// Several items: separated by one space; text byte for byte, other values in
+// their display form (numbers in their width, dates "dd.mm.yyyy", ...).
+void Print(std::span<const core::Value> items);
+void Print(std::initializer_list<core::Value> items);
+
+// CR LF to every active destination, then the margin (0 in this system) to the
+// printer file, then the bytes or items as Print writes them.
+void NewLine();
+void NewLine(std::string_view bytes);
+void NewLine(std::span<const core::Value> items);
+void NewLine(std::initializer_list<core::Value> items);
+
+// Installs the opener for device names (the printing layer does this once).
+void SetDeviceOpener(DeviceOpener opener);
+
+// Where screen-bound line output goes. The console layer's line output is the
+// default; tests may replace it to observe what reaches the screen.
+using ScreenWriter = std::function<void(std::string_view bytes)>;
+void SetScreenWriter(ScreenWriter writer);
+
+// The printer file name for a name the program gives: blanks trimmed, ".prn"
+// appended when the last component has no extension. "" for a blank name.
+std::string PrinterFileNameFor(std::string_view name);
+
+}  // namespace skelbo2::report
