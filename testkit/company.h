@@ -13,8 +13,8 @@
 namespace skelbo2::testkit {
 
 struct Article {
-  std::string kod13;
-  std::string nazwa;  // code page 852 bytes
+  std::string kod13{};
+  std::string nazwa{};  // code page 852 bytes
   double cena2 = 0;
   bool deleted = false;
 };

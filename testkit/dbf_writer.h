@@ -48,7 +48,7 @@ struct DbfRow {
 
 struct DbfOptions {
   uint8_t version = 0x03;
-  std::optional<uint32_t> header_record_count;  // a wrong count in the header, for tests
+  std::optional<uint32_t> header_record_count{};  // a wrong count in the header, for tests
   int year = 2026, month = 1, day = 1;          // date of last update
   bool eof_marker = true;                       // 0x1A after the last record
   uint8_t language_driver = 0;

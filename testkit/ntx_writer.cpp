@@ -122,15 +122,15 @@ void PutText(std::string& out, size_t at, size_t room, const std::string& text, 
   std::copy(text.begin(), text.end(), out.begin() + at);
 }
 
-// The number cut to 16 significant digits, then rounded half away from zero
-// to the decimals; the text right-aligned in the width, asterisks when it
+// The number scaled by 10^decimals, cut to 16 significant digits (so
+// 12.345 * 100, held as 1234.4999999999998, counts as 1234.5), then rounded
+// half away from zero; the text right-aligned in the width, asterisks when it
 // does not fit.
 std::string FormatKeyNumber(double value, int width, int decimals) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15e", value);
-  double cut = std::strtod(buf, nullptr);
   const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(cut * scale);  // std::round: halves away from zero
+  std::snprintf(buf, sizeof buf, "%.15e", value * scale);
+  const double rounded = std::round(std::strtod(buf, nullptr));  // halves away from zero
   std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded / scale);
   std::string text = buf;
   if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);

@@ -29,7 +29,7 @@ struct NtxEntry {
 };
 
 struct NtxOptions {
-  std::string key_expr;         // e.g. "KOD13"
+  std::string key_expr{};       // e.g. "KOD13"
   int key_size = 13;
   int key_decimals = 0;
   int max_keys_per_page = 0;    // 0: as many as fit a 1024-byte page; small values give deep trees (at least 2)
@@ -37,7 +37,7 @@ struct NtxOptions {
   bool descending = false;      // keys are stored in reversed order (reading is always left to right)
   bool unique = false;          // sets the flag and keeps only the lowest record number of equal keys
   uint16_t version = 1;         // version counter in the header
-  std::string for_expr;         // FOR condition (sets signature bit 0) when not empty
+  std::string for_expr{};       // FOR condition (sets signature bit 0) when not empty
 };
 
 // Sorts the entries (key bytes unsigned, then record number; keys reversed
