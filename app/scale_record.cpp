@@ -1,0 +1,104 @@
+#include "app/scale_record.h"
+
+#include <array>
+
+#include "core/number_format.h"
+
+namespace skelbo2::app {
+namespace {
+
+constexpr std::string_view kStandardLead = "02L200M00";
+constexpr std::string_view kOldLead = "02X100M00";
+constexpr std::string_view kItemFill = "000";
+constexpr size_t kNameWidth = 24;
+constexpr size_t kStandardGap = 48;
+constexpr size_t kOldGap = 24;
+constexpr std::string_view kStandardPricePrefix = "00";
+constexpr std::string_view kStandardTail = "00000000000000000000000000000000";
+constexpr std::string_view kOldTail = "000000000000000000000000000000010000000000000000000000";
+constexpr size_t kOldTrailingBlanks = 6;
+constexpr std::string_view kDibal500Suffix = "00";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr size_t kPriceWidth = 6;
+
+// Code page 852 byte -> plain capital, 0 where the byte stays as it is.
+constexpr std::array<char, 256> MakeReplacements() {
+  std::array<char, 256> t{};
+  auto set = [&t](unsigned char upper, unsigned char lower, char plain) {
+    t[upper] = plain;
+    t[lower] = plain;
+  };
+  set(0xA4, 0xA5, 'A');
+  set(0x8F, 0x86, 'C');
+  set(0xA8, 0xA9, 'E');
+  set(0x9D, 0x88, 'L');
+  set(0xE3, 0xE4, 'N');
+  set(0xE0, 0xA2, 'O');
+  set(0x97, 0x98, 'S');
+  set(0xBD, 0xBE, 'Z');
+  set(0x8D, 0xAB, 'Z');
+  return t;
+}
+constexpr std::array<char, 256> kReplacements = MakeReplacements();
+
+}  // namespace
+
+std::string Cena2Zera(std::string_view six) {
+  std::string out(six.substr(0, kPriceWidth));
+  if (out.size() < kPriceWidth) out.insert(0, kPriceWidth - out.size(), '0');
+  for (char& c : out)
+    if (c == ' ') c = '0';
+  return out;
+}
+
+std::string UsunPlPz(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    char plain = kReplacements[static_cast<unsigned char>(c)];
+    if (plain != 0) c = plain;
+  }
+  return out;
+}
+
+std::string PriceField(double cena2) {
+  return Cena2Zera(core::FormatNumber(cena2 * 100, static_cast<int>(kPriceWidth), 0));
+}
+
+bool IsExported(std::string_view kod13, double cena2) {
+  if (!kod13.starts_with("28")) return false;
+  size_t end = kod13.find_last_not_of(' ');
+  size_t trimmed = end == std::string_view::npos ? 0 : end + 1;
+  return trimmed == 7 && cena2 > 0;
+}
+
+std::string LookupNumber(std::string_view kod13) {
+  std::string out = kod13.size() > 3 ? std::string(kod13.substr(3, 4)) : std::string();
+  out.resize(4, ' ');
+  return out;
+}
+
+std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,
+                        std::string_view nazwa, double cena2) {
+  const bool old = layout == ScaleLayout::kOld;
+  std::string r;
+  r.reserve(136);
+  r += old ? kOldLead : kStandardLead;
+  r += LookupNumber(kod13);
+  r += kItemFill;
+  r += UsunPlPz(nazwa.substr(0, kNameWidth));
+  r.append(old ? kOldGap : kStandardGap, ' ');
+  if (old) {
+    r += PriceField(cena2);
+    r += kOldTail;
+    r.append(kOldTrailingBlanks, ' ');
+  } else {
+    r += kStandardPricePrefix;
+    r += PriceField(cena2);
+    r += kStandardTail;
+    if (dibal500) r += kDibal500Suffix;
+  }
+  r += kCrLf;
+  return r;
+}
+
+}  // namespace skelbo2::app

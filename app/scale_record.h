@@ -1,0 +1,66 @@
+// The records of the scale import file TX.TXT, as pure functions over bytes.
+//
+// DibalCOM reads one fixed-layout record per price look-up item. Two layouts
+// exist; the byte positions below are what the scale program expects and must
+// never move. All text is code page 852; every record ends in CR LF.
+//
+// Standard layout (128 characters, 130 with the "DIBAL.500" marker):
+//   0   9  "02L200M00"
+//   9   4  look-up number (KOD13 characters 4 to 7)
+//   13  3  "000"
+//   16 24  name field (see below)
+//   40 48  blanks
+//   88  2  "00"
+//   90  6  price field
+//   96 32  "0" x 32
+//   128 2  "00" (only with DIBAL.500)
+// Old layout ("DIBAL.OLD", 130 characters; DIBAL.500 has no effect on it):
+//   0   9  "02X100M00"
+//   9   4  look-up number
+//   13  3  "000"
+//   16 24  name field
+//   40 24  blanks
+//   64  6  price field
+//   70 54  "0" x 31, "1", "0" x 22 (the "1" at offset 101)
+//   124 6  blanks
+//
+// Name field: the first 24 characters of NAZWA with the Polish letters
+// replaced by plain capitals. A NAZWA narrower than 24 characters gives a
+// narrower field, and everything after it moves left by the difference.
+//
+// Price field: CENA2 x 100 rounded half up (decided on 16 significant digits,
+// so 12.345 gives 1235), right-aligned in six places with leading zeros; six
+// asterisks when it needs more than six digits (CENA2 of 10000.00 and above).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace skelbo2::app {
+
+enum class ScaleLayout { kStandard, kOld };
+
+// CENA2ZERA: the first six characters with every blank turned into "0";
+// asterisks and digits stay. A shorter text is padded with "0" on the left so
+// the field keeps its six places.
+std::string Cena2Zera(std::string_view six);
+
+// USUN_PL_PZ: each Polish letter (upper or lower case, code page 852) replaced
+// by its plain capital; every other byte unchanged. Same length.
+std::string UsunPlPz(std::string_view text);
+
+// The six-character price field for a CENA2 value.
+std::string PriceField(double cena2);
+
+// An article is exported when KOD13 begins with "28", is exactly 7 characters
+// long without its trailing blanks, and CENA2 is above zero.
+bool IsExported(std::string_view kod13, double cena2);
+
+// The look-up number: characters 4 to 7 of KOD13 (blanks where it is shorter).
+std::string LookupNumber(std::string_view kod13);
+
+// One whole record, CR LF included.
+std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,
+                        std::string_view nazwa, double cena2);
+
+}  // namespace skelbo2::app

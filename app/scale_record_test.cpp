@@ -1,0 +1,108 @@
+#include "app/scale_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace skelbo2::app {
+namespace {
+
+// "Ser " + ż ó ł (code page 852) + "ty gouda", padded to the 40 of NAZWA.
+std::string SerZoltyGouda() {
+  std::string n = "Ser \xBE\xA2\x88ty gouda";
+  n.resize(40, ' ');
+  return n;
+}
+
+TEST(ScaleRecord, StandardLayoutWorkedExample) {
+  std::string expected = "02L200M00" "1234" "000" "Ser ZOLty gouda" + std::string(9, ' ') +
+                         std::string(48, ' ') + "00" "001235" + std::string(32, '0') + "\r\n";
+  std::string got = ScaleRecord(ScaleLayout::kStandard, false, "2801234      ", SerZoltyGouda(), 12.35);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(got.size(), 130u);
+}
+
+TEST(ScaleRecord, StandardLayoutWithDibal500AddsTwoZeros) {
+  std::string plain = ScaleRecord(ScaleLayout::kStandard, false, "2801234", SerZoltyGouda(), 12.35);
+  std::string longer = ScaleRecord(ScaleLayout::kStandard, true, "2801234", SerZoltyGouda(), 12.35);
+  EXPECT_EQ(longer, plain.substr(0, 128) + "00\r\n");
+}
+
+TEST(ScaleRecord, OldLayoutWorkedExampleAndDibal500Ignored) {
+  std::string tail = "000000000000000000000000000000010000000000000000000000";
+  ASSERT_EQ(tail.size(), 54u);
+  ASSERT_EQ(tail[101 - 70], '1');
+  std::string expected = "02X100M00" "1234" "000" "Ser ZOLty gouda" + std::string(9, ' ') +
+                         std::string(24, ' ') + "001235" + tail + std::string(6, ' ') + "\r\n";
+  EXPECT_EQ(ScaleRecord(ScaleLayout::kOld, false, "2801234", SerZoltyGouda(), 12.35), expected);
+  EXPECT_EQ(ScaleRecord(ScaleLayout::kOld, true, "2801234", SerZoltyGouda(), 12.35), expected);
+  EXPECT_EQ(expected.size(), 132u);
+}
+
+TEST(ScaleRecord, NarrowNameShiftsTheRestLeft) {
+  std::string r = ScaleRecord(ScaleLayout::kStandard, false, "2812345", "Kaszanka  ", 1);
+  // 16 + 10 name characters, then the 48 blanks start at 26.
+  EXPECT_EQ(r.substr(9, 4), "2345");
+  EXPECT_EQ(r.substr(16, 10), "Kaszanka  ");
+  EXPECT_EQ(r.substr(26 + 48, 8), "00000100");
+  EXPECT_EQ(r.size(), 130u - 14u);
+}
+
+TEST(ScaleRecord, NameCutAt24) {
+  std::string r = ScaleRecord(ScaleLayout::kStandard, false, "2800001",
+                              "abcdefghijklmnopqrstuvwxyz0123", 1);
+  EXPECT_EQ(r.substr(16, 24), "abcdefghijklmnopqrstuvwx");
+  EXPECT_EQ(r.substr(40, 48), std::string(48, ' '));
+}
+
+TEST(PriceField, RoundingAndOverflow) {
+  struct Case {
+    double cena2;
+    const char* field;
+  } cases[] = {
+      {12.35, "001235"},   {0.01, "000001"},    {9999.99, "999999"}, {10000.00, "******"},
+      {12.345, "001235"},  {1.005, "000101"},   {0.004, "000000"},   {9999.994, "999999"},
+      {9999.995, "******"}, {123456.78, "******"}, {5, "000500"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PriceField(c.cena2), c.field) << c.cena2;
+}
+
+TEST(Cena2Zera, BlanksBecomeZerosOthersStay) {
+  EXPECT_EQ(Cena2Zera("  1235"), "001235");
+  EXPECT_EQ(Cena2Zera("******"), "******");
+  EXPECT_EQ(Cena2Zera("      "), "000000");
+  EXPECT_EQ(Cena2Zera("12 4 6xx"), "120406");
+}
+
+TEST(UsunPlPz, EveryPolishLetterBothCases) {
+  // Ą ą Ć ć Ę ę Ł ł Ń ń Ó ó Ś ś Ż ż Ź ź
+  std::string in = "\xA4\xA5\x8F\x86\xA8\xA9\x9D\x88\xE3\xE4\xE0\xA2\x97\x98\xBD\xBE\x8D\xAB";
+  EXPECT_EQ(UsunPlPz(in), "AACCEELLNNOOSSZZZZ");
+  // Other bytes, plain lower-case letters and other CP852 letters stay.
+  std::string other = "abc XYZ 09 \x81\x84\x94\xFF";
+  EXPECT_EQ(UsunPlPz(other), other);
+  EXPECT_EQ(UsunPlPz("\x88\xA5ka"), "LAka");
+}
+
+TEST(IsExported, TheThreeConditions) {
+  struct Case {
+    const char* kod13;
+    double cena2;
+    bool exported;
+  } cases[] = {
+      {"2801234      ", 1, true},   {"2812345", 0.01, true},    {"280123       ", 1, false},
+      {"28012345     ", 1, false},  {" 2801234     ", 1, false}, {"2901234      ", 1, false},
+      {"2801234      ", 0, false},  {"2801234      ", -3, false}, {"5901234123457", 1, false},
+      {"", 1, false},               {"28", 1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsExported(c.kod13, c.cena2), c.exported) << c.kod13;
+}
+
+TEST(LookupNumber, CharactersFourToSeven) {
+  EXPECT_EQ(LookupNumber("2812345      "), "2345");
+  EXPECT_EQ(LookupNumber("2801234"), "1234");
+  EXPECT_EQ(LookupNumber("2801"), "1   ");
+}
+
+}  // namespace
+}  // namespace skelbo2::app
