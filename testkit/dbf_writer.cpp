@@ -6,17 +6,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "testkit/le_bytes.h"
+
 namespace skelbo2::testkit {
 namespace {
-
-void PutU16(std::string& out, size_t at, uint32_t v) {
-  out[at] = static_cast<char>(v & 0xFF);
-  out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutU32(std::string& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 std::string Upper(std::string_view s) {
   std::string r(s);

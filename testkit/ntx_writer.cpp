@@ -7,20 +7,12 @@
 #include <stdexcept>
 
 #include "testkit/dbf_writer.h"
+#include "testkit/le_bytes.h"
 
 namespace skelbo2::testkit {
 namespace {
 
 constexpr size_t kBlock = 1024;
-
-void PutU16(std::string& out, size_t at, uint32_t v) {
-  out[at] = static_cast<char>(v & 0xFF);
-  out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutU32(std::string& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 // Bytes compared as unsigned values.
 bool KeyLess(const std::string& a, const std::string& b) {
@@ -35,7 +27,7 @@ class TreeBuilder {
   TreeBuilder(const std::vector<NtxEntry>& entries, int key_size, int max_keys)
       : entries_(entries), key_size_(key_size), max_(max_keys) {}
 
-  // Returns the offset of the root page; out_ receives every page.
+  // Appends every page to file (block 0 already there); returns the root's offset.
   uint32_t Build(std::string& file) {
     file_ = &file;
     const size_t n = entries_.size();
@@ -93,12 +85,10 @@ class TreeBuilder {
   uint32_t WritePage(const std::vector<Item>& items, uint32_t last_child) {
     const size_t item_size = static_cast<size_t>(key_size_) + 8;
     std::string page(kBlock, '\0');
-    PutU16(page, 0, static_cast<uint32_t>(items.size()));
-    for (int i = 0; i <= max_; ++i) {
-      PutU16(page, 2 + 2 * static_cast<size_t>(i),
-             static_cast<uint32_t>(2 * max_ + 4 + static_cast<size_t>(i) * item_size));
-    }
     auto item_at = [&](size_t i) { return 2 * static_cast<size_t>(max_) + 4 + i * item_size; };
+    PutU16(page, 0, static_cast<uint32_t>(items.size()));
+    for (size_t i = 0; i <= static_cast<size_t>(max_); ++i)
+      PutU16(page, 2 + 2 * i, static_cast<uint32_t>(item_at(i)));
     for (size_t i = 0; i < items.size(); ++i) {
       const size_t at = item_at(i);
       PutU32(page, at, items[i].child);
@@ -127,7 +117,7 @@ void PutText(std::string& out, size_t at, size_t room, const std::string& text, 
 // half away from zero; the text right-aligned in the width, asterisks when it
 // does not fit.
 std::string FormatKeyNumber(double value, int width, int decimals) {
-  char buf[64];
+  char buf[512];  // room for the widest double printed in full
   const double scale = std::pow(10.0, decimals);
   std::snprintf(buf, sizeof buf, "%.15e", value * scale);
   const double rounded = std::round(std::strtod(buf, nullptr));  // halves away from zero
