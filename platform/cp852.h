@@ -1,0 +1,46 @@
+// Code page 852 (DOS Latin-2) and Unicode.
+//
+// Every text inside the program is CP852 bytes; Unicode appears only at the
+// edges: UTF-8 at the terminal, glyphs in page rendering. The table has an
+// entry for all 256 bytes: 0x20..0x7E are ASCII, 0x80..0xFF the Latin-2
+// letters and box-drawing characters, and the control bytes 0x01..0x1F and
+// 0x7F the usual PC glyphs (0x18 0x19 0x1A 0x1B show as arrows), so a report
+// line with printer control bytes still shows one glyph per byte.
+//
+// From Unicode back to CP852 every glyph maps to its byte, with one exception:
+// U+00A7 (section sign) is both the PC glyph of 0x15 and the CP852 letter
+// 0xF5; it maps back to 0xF5, the text character.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace skelbo2::platform {
+
+// The Unicode code point shown for a CP852 byte (0x00 gives U+0000).
+char32_t Cp852ToUnicode(uint8_t byte);
+// The CP852 byte of a code point, if the code page has it: ASCII (control
+// characters included) as itself, every other glyph of the table as its byte.
+std::optional<uint8_t> UnicodeToCp852(char32_t cp);
+
+// CP852 bytes as UTF-8 (every byte becomes its glyph; 0x00 stays 0x00).
+std::string Cp852ToUtf8(std::string_view bytes);
+// UTF-8 as CP852; characters the code page lacks, and malformed sequences,
+// become `replacement`.
+std::string Utf8ToCp852(std::string_view utf8, char replacement = '?');
+
+// One UTF-8 sequence from the front of text: the code point and its length in
+// bytes. length 0 when text is a valid but incomplete beginning of a sequence
+// (more bytes needed); code point nullopt with length 1 when the first byte
+// cannot begin a sequence or the sequence is malformed.
+struct Utf8Step {
+  std::optional<char32_t> cp;
+  size_t length = 0;
+};
+Utf8Step DecodeUtf8(std::string_view text);
+// A code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace skelbo2::platform
