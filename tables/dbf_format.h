@@ -1,0 +1,102 @@
+// The DBF file format: header, field descriptors and field values.
+//
+// Pure functions over bytes, no I/O: the table engine (table.h) reads the
+// bytes and hands them here. Every parse checks its input against the end of
+// the buffer; a header that does not parse is a corrupt table.
+//
+// File header, the first 32 bytes (little-endian numbers):
+//   0   1  version: 0x03, 0x30, 0x83, 0xF5 accepted. 0x83 and 0xF5, or 0x30
+//          with flag bit 1, mean the table has memo fields.
+//   1   3  date of the last update: year - 1900, month, day
+//   4   4  record count as last written (informational: the count in use comes
+//          from the file size)
+//   8   2  header length: the file offset of record 1
+//   10  2  record length (recomputed from the fields on reading)
+//   28  1  flags: bit 0 structural index, bit 1 memo fields (version 0x30)
+//   29  1  language driver, preserved
+// Field descriptors, 32 bytes each, from offset 32; (header length - 32) / 32
+// of them, cut at the first one that begins with 0x0D (the terminator):
+//   0  11  name, zero-terminated (byte 10 taken as 0), folded to upper case
+//   11  1  type letter: C N F D L M I 2 4 8 B
+//   16  1  length (C: bytes 16 and 17 form a 16-bit length)
+//   17  1  decimals
+// A record is the deletion mark ('*' deleted, ' ' live) followed by the
+// fields without separators.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/value.h"
+
+namespace skelbo2::tables {
+
+inline constexpr size_t kDbfHeaderSize = 32;
+inline constexpr size_t kDbfDescriptorSize = 32;
+inline constexpr char kDescriptorTerminator = 0x0D;
+inline constexpr char kEndOfFileByte = 0x1A;
+inline constexpr char kDeletedMark = '*';
+inline constexpr char kLiveMark = ' ';
+
+struct DbfField {
+  std::string name;   // upper case, at most 10 characters
+  char type = 'C';    // one of C N F D L M I 2 4 8 B
+  uint32_t length = 0;    // bytes in the record, after the per-type rules
+  uint32_t decimals = 0;  // N, F, I, 8, B
+  uint32_t offset = 0;    // within the record; 1 for the first field (after the mark)
+};
+
+struct DbfHeader {
+  uint8_t version = 0x03;
+  uint8_t year = 0, month = 0, day = 0;  // year - 1900
+  uint32_t stored_record_count = 0;
+  uint16_t header_length = 0;
+  uint16_t stored_record_length = 0;
+  uint8_t flags = 0;
+  uint8_t language_driver = 0;
+  bool has_memo = false;
+  std::string raw;  // the 32 bytes as read, so a rewrite preserves what we do not interpret
+};
+
+// Parses the 32-byte header. Empty when the buffer is short or the version
+// byte is not one of the accepted ones.
+std::optional<DbfHeader> ParseDbfHeader(std::string_view bytes);
+
+// Number of descriptors the header length announces ((length - 32) / 32).
+size_t DescriptorSlots(const DbfHeader& header);
+
+// Parses the descriptor area (the bytes from offset 32). Empty when a
+// descriptor is cut short, a type letter is not accepted, or there is no field.
+// Field offsets and lengths follow the per-type rules.
+std::optional<std::vector<DbfField>> ParseDbfFields(std::string_view bytes, size_t slots);
+
+// 1 + the sum of the field lengths.
+uint32_t RecordLength(const std::vector<DbfField>& fields);
+
+// The memo file that goes with a table of this version: ".fpt" for 0x30 and
+// 0xF5, ".dbt" otherwise. The name is the table's with its extension replaced.
+std::string MemoFileName(std::string_view table_name, uint8_t version);
+
+// A record of blanks: blanks for the text-like types, zero bytes for binary ones.
+std::string BlankRecord(const std::vector<DbfField>& fields, uint32_t record_length);
+
+// The value of a field from its bytes in the record (field.length bytes).
+core::Value DecodeField(const DbfField& field, std::string_view bytes);
+
+// The value a field shows at the end position.
+core::Value BlankValue(const DbfField& field);
+
+enum class EncodeStatus { kOk, kWrongType, kTooWide };
+
+// Stores value into out (field.length bytes). kWrongType leaves out
+// untouched; kTooWide leaves asterisks for numeric fields (binary fields are
+// left untouched).
+EncodeStatus EncodeField(const DbfField& field, const core::Value& value, char* out);
+
+// The 32-byte descriptor of a field in a newly created table.
+std::string FieldDescriptor(const DbfField& field);
+
+}  // namespace skelbo2::tables

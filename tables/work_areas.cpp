@@ -1,0 +1,119 @@
+#include "tables/work_areas.h"
+
+#include "core/runtime.h"
+#include "tables/table_errors.h"
+
+namespace skelbo2::tables {
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  size_t b = out.find_first_not_of(' ');
+  size_t e = out.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+WorkAreas& Areas() { return core::rt().Get<WorkAreas>(); }
+
+WorkAreas::~WorkAreas() {
+  // Tables close without raising here: the program is already ending.
+  areas_.clear();
+}
+
+bool WorkAreas::Select(int area) {
+  if (area < 0 || area > kMaxArea) return false;
+  if (area == 0) {
+    for (int a = 1; a <= kMaxArea; ++a) {
+      if (!areas_.count(a)) {
+        current_ = a;
+        return true;
+      }
+    }
+    return false;
+  }
+  current_ = area;
+  return true;
+}
+
+bool WorkAreas::Select(std::string_view alias) {
+  int area = AreaOf(alias);
+  if (area == 0) return false;
+  current_ = area;
+  return true;
+}
+
+Table* WorkAreas::At(int area) {
+  auto it = areas_.find(area);
+  return it == areas_.end() ? nullptr : it->second.get();
+}
+
+Table* WorkAreas::Current() { return At(current_); }
+
+int WorkAreas::AreaOf(std::string_view alias) const {
+  std::string wanted = Upper(alias);
+  if (wanted.empty()) return 0;
+  for (const auto& [area, table] : areas_) {
+    if (table->alias() == wanted) return area;
+  }
+  return 0;
+}
+
+Table* WorkAreas::Find(std::string_view alias) { return At(AreaOf(alias)); }
+
+bool WorkAreas::Use(std::string_view name, std::string_view alias, bool shared, bool read_only) {
+  Close();
+  flags_.net_error = false;
+  std::string wanted = Upper(alias);
+  if (!wanted.empty() && AreaOf(wanted) != 0) {
+    core::ErrorRecord e = TableError(dbfntx::kTableOpen, ProgramFileName(name, ".dbf"));
+    e.description = "Alias already in use";
+    e.operation = wanted;
+    e.can_retry = false;
+    core::Raise(e);
+    flags_.net_error = true;
+    return false;
+  }
+  auto table = Table::Open(core::rt().env(), flags_, name, wanted, shared, read_only);
+  if (!table) return false;
+  if (wanted.empty() && AreaOf(table->alias()) != 0) {  // the default alias clashes
+    core::ErrorRecord e = TableError(dbfntx::kTableOpen, table->name());
+    e.description = "Alias already in use";
+    e.operation = table->alias();
+    e.can_retry = false;
+    table.reset();
+    core::Raise(e);
+    flags_.net_error = true;
+    return false;
+  }
+  areas_[current_] = std::move(table);
+  return true;
+}
+
+void WorkAreas::Close() {
+  auto it = areas_.find(current_);
+  if (it == areas_.end()) return;
+  std::unique_ptr<Table> table = std::move(it->second);
+  areas_.erase(it);
+  table->Close();
+}
+
+void WorkAreas::CloseAll() {
+  while (!areas_.empty()) {
+    std::unique_ptr<Table> table = std::move(areas_.begin()->second);
+    areas_.erase(areas_.begin());
+    table->Close();
+  }
+}
+
+core::Value WorkAreas::FieldGet(std::string_view alias, std::string_view field) {
+  Table* t = Find(alias);
+  if (!t) return core::Value();
+  return t->FieldGet(t->FieldPos(field));
+}
+
+}  // namespace skelbo2::tables
