@@ -1,0 +1,52 @@
+#include "platform/cp852.h"
+
+#include <gtest/gtest.h>
+
+namespace skelbo2::platform {
+namespace {
+
+TEST(Cp852, TableGlyphs) {
+  struct Case {
+    uint8_t byte;
+    const char* utf8;
+  } cases[] = {
+      {0xA5, "ą"}, {0xA4, "Ą"}, {0x86, "ć"}, {0x8F, "Ć"}, {0xA9, "ę"}, {0xA8, "Ę"},
+      {0x88, "ł"}, {0x9D, "Ł"}, {0xE4, "ń"}, {0xE3, "Ń"}, {0xA2, "ó"}, {0xE0, "Ó"},
+      {0x98, "ś"}, {0x97, "Ś"}, {0xAB, "ź"}, {0x8D, "Ź"}, {0xBE, "ż"}, {0xBD, "Ż"},
+      {0xDA, "┌"}, {0xC4, "─"}, {0xBF, "┐"}, {0xB3, "│"}, {0xD9, "┘"}, {0xC0, "└"},
+      {0xC9, "╔"}, {0xCD, "═"}, {0xBB, "╗"}, {0xBA, "║"}, {0xBC, "╝"}, {0xC8, "╚"},
+      {0xB0, "░"}, {0xDB, "█"}, {0xFE, "■"},
+      {0x18, "↑"}, {0x19, "↓"}, {0x1A, "→"}, {0x1B, "←"}, {0x01, "☺"}, {0x07, "•"},
+      {0x0C, "♀"}, {0x7F, "⌂"}, {0x15, "§"}, {0x41, "A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp852ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8) << int(c.byte);
+  }
+}
+
+TEST(Cp852, RoundTripThroughUtf8) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string back = Utf8ToCp852(Cp852ToUtf8(all));
+  ASSERT_EQ(back.size(), 256u);
+  for (int b = 0; b < 256; ++b) {
+    // 0x15 shows the section sign, which is also the letter 0xF5: it comes back as 0xF5.
+    uint8_t want = b == 0x15 ? 0xF5 : b;
+    EXPECT_EQ(static_cast<uint8_t>(back[b]), want) << b;
+  }
+  // The text bytes (no control glyphs) come back exactly.
+  EXPECT_EQ(Utf8ToCp852(Cp852ToUtf8(all.substr(0x20))), all.substr(0x20));
+}
+
+TEST(Cp852, ForeignAndBrokenUtf8) {
+  EXPECT_EQ(Utf8ToCp852("a€b"), "a?b");      // not in the code page
+  EXPECT_EQ(Utf8ToCp852("a\xff" "b"), "a?b");  // malformed
+  EXPECT_EQ(Utf8ToCp852("a\xc5"), "a?");     // cut off
+  EXPECT_EQ(Utf8ToCp852("\xc0\xaf"), "??");  // overlong
+  EXPECT_EQ(Utf8ToCp852("zażółć\n", '_'), "za\xBE\xA2\x88\x86\n");
+  EXPECT_FALSE(UnicodeToCp852(0x20AC));
+  EXPECT_EQ(UnicodeToCp852(0x2192), 0x1A);
+}
+
+}  // namespace
+}  // namespace skelbo2::platform

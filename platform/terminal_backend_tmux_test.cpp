@@ -1,0 +1,139 @@
+// End to end: the keycodes tool in a real terminal (tmux, 80 x 25), keys sent
+// with send-keys, codes and colours read back with capture-pane.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string RunCapture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+class Tmux {
+ public:
+  Tmux() : socket_("skelbo2-kc-" + std::to_string(getpid())) {}
+  ~Tmux() { RunCapture(Base() + " kill-server 2>/dev/null"); }
+  std::string Base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+  void Start(const std::string& term, int cols, int rows) {
+    std::string program = std::string("env TERM=") + term + " LANG=C.UTF-8 " + KEYCODES_PATH;
+    RunCapture(Base() + " new-session -d -s t -x " + std::to_string(cols) + " -y " +
+               std::to_string(rows) + " " + Quote(program));
+  }
+  void Send(const std::string& keys) { RunCapture(Base() + " send-keys -t t " + keys); }
+  std::string Capture(bool escapes = false) {
+    return RunCapture(Base() + " capture-pane -p " + (escapes ? "-e " : "") + "-t t 2>/dev/null");
+  }
+  bool Alive() { return RunCapture(Base() + " has-session -t t 2>/dev/null && echo yes") == "yes\n"; }
+  // Waits (for the real program, up to 10 s) until the pane shows text on a row.
+  bool WaitForRow(int row, const std::string& prefix) {
+    for (int i = 0; i < 200; ++i) {
+      auto lines = Lines(Capture());
+      if (row < static_cast<int>(lines.size()) && lines[row].rfind(prefix, 0) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+bool HaveTmux() { return RunCapture("command -v tmux") != ""; }
+
+class KeycodesInTmux : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KeycodesInTmux, KeysArriveAsTheirCodesAndColoursShow) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux;
+  tmux.Start(GetParam(), 80, 25);
+  ASSERT_TRUE(tmux.WaitForRow(1, " kod")) << tmux.Capture();
+
+  struct Case {
+    const char* keys;  // send-keys arguments
+    int code;
+  } cases[] = {
+      {"F5", -4},        {"M-F5", -34},      {"C-F5", -24},     {"C-PageDown", 30},
+      {"C-PageUp", 31},  {"Home", 1},        {"End", 6},        {"PageDown", 3},
+      {"Up", 5},         {"S-Up", 425},      {"C-Left", 26},    {"M-Up", 408},
+      {"F1", 28},        {"F12", -41},       {"M-k", 293},      {"M-p", 281},
+      {"C-b", 2},        {"BTab", 271},      {"Enter", 13},     {"DC", 7},
+      {"-l ż", 190},     {"-l Ą", 164},
+  };
+  int row = 2;
+  for (const auto& c : cases) {
+    tmux.Send(c.keys);
+    char want[32];
+    std::snprintf(want, sizeof want, " %-6d ", c.code);
+    ASSERT_TRUE(tmux.WaitForRow(row, want)) << c.keys << "\n" << tmux.Capture();
+    ++row;
+  }
+  // Polish letters are shown as their glyphs.
+  auto lines = Lines(tmux.Capture());
+  EXPECT_EQ(lines[22], " 190    ż");
+  EXPECT_EQ(lines[23], " 164    Ą");
+
+  // The header row: bright white (97) on blue (44): PC blue is the terminal's blue.
+  std::string coloured = Lines(tmux.Capture(true))[0];
+  size_t text = coloured.find("skelbo2");
+  ASSERT_NE(text, std::string::npos);
+  std::string sgr = coloured.substr(0, text);
+  EXPECT_NE(sgr.find("97"), std::string::npos) << sgr;
+  EXPECT_NE(sgr.find("44"), std::string::npos) << sgr;
+
+  // Esc twice ends the program and gives the terminal back.
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitForRow(24, " 27 ")) << tmux.Capture();
+  tmux.Send("Escape");
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = !tmux.Alive();
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, KeycodesInTmux,
+                         ::testing::Values("tmux-256color", "xterm-256color"));
+
+TEST(KeycodesInSmallTerminal, ShowsWhatFitsAndSaysSo) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux;
+  tmux.Start("xterm-256color", 60, 20);
+  ASSERT_TRUE(tmux.WaitForRow(19, " Terminal 60x20: za maly")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitForRow(0, " skelbo2 keycodes: nacisnij klawisz (Esc dwa r"));
+  tmux.Send("F5");
+  EXPECT_TRUE(tmux.WaitForRow(2, " -4 "));
+}
+
+}  // namespace
