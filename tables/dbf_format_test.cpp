@@ -1,0 +1,147 @@
+#include "tables/dbf_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/date_format.h"
+#include "testkit/dbf_writer.h"
+
+namespace skelbo2::tables {
+namespace {
+
+using core::Value;
+
+std::string Descriptor(const std::string& name, char type, uint8_t len, uint8_t dec = 0) {
+  std::string d(32, '\0');
+  std::memcpy(d.data(), name.data(), name.size());
+  d[11] = type;
+  d[16] = static_cast<char>(len);
+  d[17] = static_cast<char>(dec);
+  return d;
+}
+
+TEST(DbfFormatTest, HeaderFromTestkitTable) {
+  std::string bytes = testkit::DbfBytes({{"KOD13", 'C', 13}, {"CENA2", 'N', 10, 2}, {"DATA", 'D', 8}},
+                                        {{{"123", "12.35", "20260102"}}});
+  auto h = ParseDbfHeader(bytes);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->version, 0x03);
+  EXPECT_EQ(h->header_length, testkit::DbfHeaderLength(3));
+  EXPECT_FALSE(h->has_memo);
+  auto fields = ParseDbfFields(std::string_view(bytes).substr(32), DescriptorSlots(*h));
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 3u);
+  EXPECT_EQ((*fields)[1].name, "CENA2");
+  EXPECT_EQ((*fields)[1].offset, 14u);
+  EXPECT_EQ((*fields)[1].decimals, 2u);
+  EXPECT_EQ(RecordLength(*fields), 1u + 13 + 10 + 8);
+}
+
+TEST(DbfFormatTest, VersionsAndMemoFlag) {
+  struct Case { uint8_t version; uint8_t flags; bool ok; bool memo; };
+  for (const Case& c : {Case{0x03, 0, true, false}, Case{0x30, 0, true, false}, Case{0x30, 2, true, true},
+                        Case{0x83, 0, true, true}, Case{0xF5, 0, true, true}, Case{0x04, 0, false, false},
+                        Case{0x8B, 0, false, false}, Case{0x00, 0, false, false}}) {
+    std::string head(32, '\0');
+    head[0] = static_cast<char>(c.version);
+    head[28] = static_cast<char>(c.flags);
+    auto h = ParseDbfHeader(head);
+    EXPECT_EQ(h.has_value(), c.ok) << int(c.version);
+    if (h) {
+      EXPECT_EQ(h->has_memo, c.memo) << int(c.version);
+    }
+  }
+  EXPECT_FALSE(ParseDbfHeader(std::string(31, '\x03')));
+}
+
+TEST(DbfFormatTest, DescriptorRules) {
+  // Lengths by type: C takes 16 bits, D 3 or 8, L 1, I 1/2/3/4/8 else 4, 2 and 4 fixed, 8/B 8.
+  std::string area = Descriptor("name", 'C', 0x2C, 0x01) + Descriptor("D3", 'D', 3) +
+                     Descriptor("D9", 'D', 9) + Descriptor("L", 'L', 5) + Descriptor("I5", 'I', 5) +
+                     Descriptor("I2", 'I', 2) + Descriptor("W", '2', 9) + Descriptor("B", 'B', 3, 2) +
+                     std::string(1, kDescriptorTerminator);
+  auto f = ParseDbfFields(area, 20);  // the terminator cuts the announced slots
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->size(), 8u);
+  EXPECT_EQ((*f)[0].name, "NAME");
+  std::vector<uint32_t> lengths;
+  for (const auto& x : *f) lengths.push_back(x.length);
+  EXPECT_EQ(lengths, (std::vector<uint32_t>{300, 3, 8, 1, 4, 2, 2, 8}));
+  EXPECT_EQ((*f)[7].decimals, 2u);
+  EXPECT_EQ((*f)[1].offset, 301u);
+
+  EXPECT_FALSE(ParseDbfFields(Descriptor("X", 'Q', 1), 1)) << "unknown type letter";
+  EXPECT_FALSE(ParseDbfFields(std::string(1, kDescriptorTerminator), 3)) << "no fields";
+  EXPECT_FALSE(ParseDbfFields(Descriptor("X", 'C', 1).substr(0, 20), 1)) << "cut descriptor";
+  // Ten-character names: byte 10 is taken as the terminator.
+  std::string long_name = Descriptor("ABCDEFGHIJ", 'C', 1);
+  long_name[10] = 'K';
+  EXPECT_EQ((*ParseDbfFields(long_name, 1))[0].name, "ABCDEFGHIJ");
+}
+
+TEST(DbfFormatTest, ValuesReadAndWritten) {
+  struct Case {
+    DbfField field;
+    std::string stored;
+    Value value;
+  };
+  const Case cases[] = {
+      {{"C", 'C', 5}, "ab   ", Value("ab   ")},
+      {{"N", 'N', 8, 2}, "  -12.35", Value::Num(-12.35, 8, 2)},
+      {{"N", 'N', 5}, "    0", Value::Num(0, 5, 0)},
+      {{"D", 'D', 8}, "20260315", Value(core::Date::FromYmd(2026, 3, 15))},
+      {{"D", 'D', 8}, "        ", Value(core::Date())},
+      {{"L", 'L', 1}, "T", Value(true)},
+      {{"L", 'L', 1}, "F", Value(false)},
+      {{"I", 'I', 4}, std::string("\xFE\xFF\xFF\xFF", 4), Value::Num(-2, 11, 0)},
+      {{"I", 'I', 2, 2}, std::string("\x39\x30", 2), Value::Num(123.45, 9, 2)},
+      {{"I8", 'I', 8}, std::string("\x00\x00\x00\x00\x01\x00\x00\x00", 8), Value::Num(4294967296.0, 20, 0)},
+      {{"B", 'B', 8}, std::string("\x00\x00\x00\x00\x00\x00\xF8\x3F", 8), Value::Num(1.5, 20, 0)},
+      {{"D3", 'D', 3}, std::string("\x8A\x88\x25", 3), Value(core::Date::FromDayNumber(0x25888A))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.field.type) + " " + c.stored);
+    EXPECT_EQ(DecodeField(c.field, c.stored), c.value);
+    std::string out(c.field.length, '?');
+    EXPECT_EQ(EncodeField(c.field, c.value, out.data()), EncodeStatus::kOk);
+    EXPECT_EQ(out, c.stored);
+  }
+  // Logical: Y/y/t also true.
+  for (const char* s : {"Y", "y", "t"}) EXPECT_EQ(DecodeField({"L", 'L', 1}, s), Value(true));
+}
+
+TEST(DbfFormatTest, WriteRules) {
+  DbfField c{"C", 'C', 4};
+  std::string out(4, '?');
+  EXPECT_EQ(EncodeField(c, Value("abcdef"), out.data()), EncodeStatus::kOk);
+  EXPECT_EQ(out, "abcd");
+  EXPECT_EQ(EncodeField(c, Value::Num(1), out.data()), EncodeStatus::kWrongType);
+  EXPECT_EQ(out, "abcd") << "a wrong type changes nothing";
+
+  DbfField n{"N", 'N', 5, 1};
+  EXPECT_EQ(EncodeField(n, Value::Num(12.34), out.data()), EncodeStatus::kOk);
+  EXPECT_EQ(std::string(out.data(), 5).substr(0, 4), " 12.");
+  std::string num(5, '?');
+  EXPECT_EQ(EncodeField(n, Value::Num(12.25), num.data()), EncodeStatus::kOk);
+  EXPECT_EQ(num, " 12.3") << "half up";
+  EXPECT_EQ(EncodeField(n, Value::Num(123456), num.data()), EncodeStatus::kTooWide);
+  EXPECT_EQ(num, "*****");
+
+  DbfField i2{"I", '2', 2};
+  std::string bin(2, '\0');
+  EXPECT_EQ(EncodeField(i2, Value::Num(40000), bin.data()), EncodeStatus::kTooWide);
+  EXPECT_EQ(bin, std::string(2, '\0'));
+}
+
+TEST(DbfFormatTest, BlanksAndNames) {
+  std::vector<DbfField> f = {{"C", 'C', 2, 0, 1}, {"I", 'I', 4, 0, 3}, {"D", 'D', 8, 0, 7}};
+  EXPECT_EQ(BlankRecord(f, 15), std::string("   ") + std::string(4, '\0') + std::string(8, ' '));
+  EXPECT_EQ(BlankValue(f[1]), Value::Num(0, 11, 0));
+  EXPECT_EQ(BlankValue(f[2]), Value(core::Date()));
+  EXPECT_EQ(MemoFileName("22\\03\\as.dbf", 0x83), "22\\03\\as.dbt");
+  EXPECT_EQ(MemoFileName("x.y\\tab", 0xF5), "x.y\\tab.fpt");
+}
+
+}  // namespace
+}  // namespace skelbo2::tables

@@ -1,0 +1,101 @@
+#include "tables/locks.h"
+
+#include <functional>
+
+#include "console/_fun1.h"
+#include "console/console.h"
+#include "core/runtime.h"
+#include "tables/work_areas.h"
+
+namespace skelbo2::tables {
+namespace {
+
+// The message-window area (see console/_fun1.h), one row more than drawn.
+constexpr int kMsgTop = 15, kMsgLeft = 30, kMsgBottom = 20, kMsgRight = 72;
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Work files of the suite ("ROB\...", "STRUKT...") open without a message.
+bool ShowsOpeningMessage(std::string_view file) {
+  return !StartsWithNoCase(file, "ROB\\") && !StartsWithNoCase(file, "STRUKT");
+}
+
+// The loop the three lock helpers share: tries `attempt` until it succeeds or
+// the time runs out, pausing kLockPause between tries. pause_first puts the
+// pause before each retry instead of after it.
+bool Retry(double seconds, bool pause_first, const std::function<bool()>& attempt) {
+  if (attempt()) return true;
+  const bool unlimited = seconds == 0;
+  while (unlimited || seconds > 0) {
+    if (pause_first) {
+      console::Pause(kLockPause);
+      seconds -= kLockPause;
+      if (attempt()) return true;
+    } else {
+      if (attempt()) return true;
+      console::Pause(kLockPause);
+      seconds -= kLockPause;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int tries) {
+  NetUseArgs args{std::string(file), std::string(alias), exclusive, static_cast<double>(tries)};
+  core::ScopedValue<NetUseArgs> visible(args);
+
+  const std::string saved = console::SaveRect(kMsgTop, kMsgLeft, kMsgBottom, kMsgRight);
+  if (exclusive && ShowsOpeningMessage(file))
+    console::Okno_("Otwieram plik " + std::string(file) + ".dbf", "...");
+  // The message must be seen while the tries run, which may block for a while.
+  console::Refresh();
+
+  WorkAreas& areas = Areas();
+  const bool unlimited = tries == 0;
+  bool opened = false;
+  while (unlimited || args.wait > 0) {
+    areas.Use(file, alias, /*shared=*/!exclusive, /*read_only=*/false);
+    if (!areas.net_error() && areas.InUse()) {
+      opened = true;
+      break;
+    }
+    console::Pause(kNetUsePause);
+    args.wait -= 1;
+  }
+  console::RestoreRect(kMsgTop, kMsgLeft, kMsgBottom, kMsgRight, saved);
+  return opened;
+}
+
+bool RecLock(double seconds) {
+  Table* t = Areas().Current();
+  if (!t) return false;
+  return Retry(seconds, /*pause_first=*/false, [t] { return t->LockRecord(); });
+}
+
+bool FilLock(double seconds) {
+  Table* t = Areas().Current();
+  if (!t) return false;
+  return Retry(seconds, /*pause_first=*/true, [t] { return t->LockFile(); });
+}
+
+bool AddRec(double seconds) {
+  WorkAreas& areas = Areas();
+  Table* t = areas.Current();
+  if (!t) return false;
+  return Retry(seconds, /*pause_first=*/false, [&areas, t] {
+    t->Append();
+    return !areas.net_error();
+  });
+}
+
+}  // namespace skelbo2::tables

@@ -1,0 +1,108 @@
+// An Env that passes every call to another one and counts what the table
+// engine asks of the operating system. Test and benchmark support only.
+//
+// Counts reads, writes, size queries, locks and unlocks over all files it
+// opened; records each lock request (file name, offset, length, kind); and can
+// call a hook right after a lock is granted, so that a test can let a second
+// process look at the lock while this one holds it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace skelbo2::tables::testing {
+
+struct CallCounts {
+  uint64_t opens = 0, reads = 0, writes = 0, sizes = 0, locks = 0, unlocks = 0, syncs = 0, truncates = 0;
+  uint64_t total() const { return opens + reads + writes + sizes + locks + unlocks + syncs + truncates; }
+};
+
+struct LockCall {
+  std::string name;
+  uint64_t offset;
+  uint64_t length;
+  platform::LockKind kind;
+  platform::LockWait wait;
+  bool granted;
+};
+
+class RecordingEnv : public platform::Env {
+ public:
+  explicit RecordingEnv(platform::Env& base) : base_(base) {}
+
+  CallCounts counts;
+  std::vector<LockCall> lock_calls;
+  bool record_locks = true;
+  std::function<void(const LockCall&)> after_lock;  // called for granted locks
+
+  std::string MapName(std::string_view name) override { return base_.MapName(name); }
+  platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
+                                                         const platform::OpenOptions& opts) override {
+    ++counts.opens;
+    auto r = base_.Open(name, opts);
+    if (!r.ok()) return r.status();
+    return std::unique_ptr<platform::File>(new File(*this, std::string(name), std::move(r.value())));
+  }
+  platform::Status Delete(std::string_view name) override { return base_.Delete(name); }
+  platform::Status MakeDir(std::string_view name) override { return base_.MakeDir(name); }
+  bool FileExists(std::string_view name) override { return base_.FileExists(name); }
+  std::vector<std::string> ListFiles(std::string_view p) override { return base_.ListFiles(p); }
+  platform::LocalTime Now() override { return base_.Now(); }
+  int64_t MonotonicNanos() override { return base_.MonotonicNanos(); }
+  std::optional<std::string> GetEnv(std::string_view n) override { return base_.GetEnv(n); }
+  platform::Result<int> Run(std::string_view p, const std::vector<std::string>& a) override {
+    return base_.Run(p, a);
+  }
+
+ private:
+  class File : public platform::File {
+   public:
+    File(RecordingEnv& env, std::string name, std::unique_ptr<platform::File> f)
+        : env_(env), name_(std::move(name)), f_(std::move(f)) {}
+    platform::Result<size_t> ReadAt(uint64_t o, std::span<char> b) override {
+      ++env_.counts.reads;
+      return f_->ReadAt(o, b);
+    }
+    platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
+      ++env_.counts.writes;
+      return f_->WriteAt(o, d);
+    }
+    platform::Result<uint64_t> Size() override {
+      ++env_.counts.sizes;
+      return f_->Size();
+    }
+    platform::Status Truncate(uint64_t s) override {
+      ++env_.counts.truncates;
+      return f_->Truncate(s);
+    }
+    platform::Status Sync() override {
+      ++env_.counts.syncs;
+      return f_->Sync();
+    }
+    platform::Status Lock(uint64_t o, uint64_t l, platform::LockKind k, platform::LockWait w) override {
+      ++env_.counts.locks;
+      auto s = f_->Lock(o, l, k, w);
+      LockCall call{name_, o, l, k, w, s.ok()};
+      if (env_.record_locks) env_.lock_calls.push_back(call);
+      if (s.ok() && env_.after_lock) env_.after_lock(call);
+      return s;
+    }
+    platform::Status Unlock(uint64_t o, uint64_t l) override {
+      ++env_.counts.unlocks;
+      return f_->Unlock(o, l);
+    }
+
+   private:
+    RecordingEnv& env_;
+    std::string name_;
+    std::unique_ptr<platform::File> f_;
+  };
+
+  platform::Env& base_;
+};
+
+}  // namespace skelbo2::tables::testing
