@@ -1,0 +1,290 @@
+#include "console/errorsys.h"
+
+#include <cstdio>
+#include <map>
+
+#include "console/alert.h"
+#include "console/console.h"
+#include "core/runtime.h"
+#include "platform/env.h"
+#include "tables/work_areas.h"
+
+namespace skelbo2::console {
+namespace {
+
+constexpr const char* kLogName = "error.log";
+constexpr int kLogWidth = 79;
+
+struct ErrorSysState {
+  std::string program_path;
+  std::vector<Place> places;  // outermost first
+  std::map<std::string, std::function<std::vector<std::string>()>> sections;
+};
+
+ErrorSysState& Sys() { return core::rt().Get<ErrorSysState>(); }
+
+std::string ModuleOf(const char* file) {
+  std::string_view path(file);
+  size_t slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  size_t dot = path.rfind('.');
+  if (dot != std::string_view::npos) path = path.substr(0, dot);
+  return std::string(path);
+}
+
+// The network-error flag of the table engine, for the silent kinds.
+void SetNetworkError() { tables::Areas().set_net_error(true); }
+
+// One line per open work area: number, alias, record number, filter,
+// relation, controlling index and its key expression. This program sets no
+// filters and no relations.
+std::vector<std::string> WorkAreaLines() {
+  std::vector<std::string> lines;
+  tables::WorkAreas& areas = tables::Areas();
+  for (int n = 1; n <= tables::WorkAreas::kMaxArea; ++n) {
+    tables::Table* t = areas.At(n);
+    if (!t) continue;
+    tables::NtxIndex* order = t->controlling_order();
+    lines.push_back(std::to_string(n) + ": " + (n == areas.current() ? "Current " : "") +
+                    "Alias: " + t->alias() + "  File: " + t->name() +
+                    "  Record: " + std::to_string(t->RecNo()) + "  Filter: \"\"  Relation: \"\"" +
+                    "  Index order: " + std::to_string(order ? 1 : 0) +
+                    "  Key: " + (order ? order->header().key_expr : std::string()));
+  }
+  return lines;
+}
+
+std::string OnOff(bool on) { return on ? "On" : "Off"; }
+
+std::string Two(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+// The settings the program runs with: fixed once at start, apart from the
+// colours and the cursor, which are read as they are now.
+std::vector<std::pair<std::string, std::string>> SettingsLines() {
+  return {
+      {"Exact", OnOff(false)},
+      {"Fixed", OnOff(false)},
+      {"Decimals", "2"},
+      {"Date Format", "dd.mm.yyyy"},
+      {"Epoch", "1900"},
+      {"Path", ""},
+      {"Default", ""},
+      {"Exclusive", OnOff(false)},
+      {"SoftSeek", OnOff(true)},
+      {"Unique", OnOff(false)},
+      {"Deleted", OnOff(true)},
+      {"Cancel", OnOff(false)},
+      {"Debug", OnOff(false)},
+      {"Color", GetColour()},
+      {"Cursor", std::to_string(CursorShape())},
+      {"Console", OnOff(ConsoleOutput())},
+      {"Bell", OnOff(false)},
+      {"Confirm", OnOff(true)},
+      {"Escape", OnOff(true)},
+      {"Insert", OnOff(true)},
+      {"Intensity", OnOff(true)},
+      {"Scoreboard", OnOff(false)},
+      {"Delimiters", OnOff(false)},
+      {"Delimchars", "::"},
+      {"Wrap", OnOff(true)},
+      {"Message", "0"},
+      {"MCenter", OnOff(false)},
+  };
+}
+
+std::vector<std::string> ScreenNow() {
+  std::vector<std::string> rows;
+  for (int r = 0; r <= kLastRow; ++r) {
+    std::string row;
+    for (int c = 0; c <= kLastCol; ++c) row += static_cast<char>(CharAt(r, c));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string ArgumentsText(const std::vector<core::Value>& args) {
+  std::string list;
+  for (size_t i = 0; i < args.size(); ++i) {
+    list += " [" + std::to_string(i + 1) + "] = Type: " + args[i].type_letter();
+    if (!args[i].is_nil()) list += " Val: " + args[i].ToDisplay();
+  }
+  return list;
+}
+
+// The report on the console, error.log, exit code 1: the end of the program.
+[[noreturn]] void Quit(const core::ErrorRecord& error, const std::string& message,
+                       const std::vector<std::string>& screen) {
+  std::string text = message;
+  std::string dos = DosErrorLine(error);
+  if (!dos.empty()) text += " " + dos;
+  SetConsoleOutput(true);
+  NewLineOut(text);
+  NewLineOut();
+  std::vector<Place> chain = CallChain();
+  if (chain.empty()) {
+    NewLineOut("Error at : (no marked place)");
+  } else {
+    NewLineOut("Error at : " + chain[0].Text());
+    for (size_t i = 1; i < chain.size(); ++i) NewLineOut("Called from : " + chain[i].Text());
+  }
+  WriteErrorLog(error, screen);
+  core::rt().set_exit_code(1);
+  NewLineOut();
+  Refresh();
+  throw core::ProgramExit{1};
+}
+
+}  // namespace
+
+// --- Message building ------------------------------------------------------------
+
+std::string ErrorMessage(const core::ErrorRecord& e) {
+  std::string m = e.severity > core::Severity::kWarning ? "Error" : "Warning";
+  m += " ";
+  m += e.subsystem.empty() ? "???" : e.subsystem;
+  m += e.subcode != 0 ? "/" + std::to_string(e.subcode) : "/???";
+  if (!e.description.empty()) m += "  " + e.description;
+  if (!e.file_name.empty()) {
+    m += ": " + e.file_name;
+  } else if (!e.operation.empty()) {
+    m += ": " + e.operation;
+  }
+  if (e.arguments) m += " Arguments: (" + ArgumentsText(*e.arguments) + ")";
+  return m;
+}
+
+std::string DosErrorLine(const core::ErrorRecord& e) {
+  return e.os_code != 0 ? "(DOS Error " + std::to_string(e.os_code) + ")" : std::string();
+}
+
+std::vector<std::string> ErrorChoices(const core::ErrorRecord& e) {
+  std::vector<std::string> choices = {"Quit"};
+  if (e.can_retry) choices.push_back("Retry");
+  if (e.can_default) choices.push_back("Default");
+  return choices;
+}
+
+// --- The handler -------------------------------------------------------------------
+
+core::ErrorAnswer HandleError(const core::ErrorRecord& e) {
+  if (e.gen_code == core::gen::kDivisionByZero) return core::ErrorAnswer::kDefault;
+  if (e.gen_code == core::gen::kOpen && e.os_code == platform::dos::kSharingViolation &&
+      e.can_default) {
+    SetNetworkError();
+    return core::ErrorAnswer::kDefault;
+  }
+  if (e.gen_code == core::gen::kAppendLock && e.can_default) {
+    SetNetworkError();
+    return core::ErrorAnswer::kDefault;
+  }
+
+  std::vector<std::string> screen = ScreenNow();
+  std::string message = ErrorMessage(e);
+  std::string dos = DosErrorLine(e);
+  std::string alert_text = dos.empty() ? message : message + ";" + dos;
+  std::vector<std::string> choices = ErrorChoices(e);
+  int choice = 0;
+  while (choice == 0) choice = Alert(alert_text, choices);
+  const std::string& chosen = choices[static_cast<size_t>(choice) - 1];
+  if (chosen == "Retry") return core::ErrorAnswer::kRetry;
+  if (chosen == "Default") return core::ErrorAnswer::kDefault;
+  Quit(e, message, screen);
+}
+
+void InstallErrorSys(std::string program_path) {
+  Sys().program_path = std::move(program_path);
+  core::rt().set_error_handler(HandleError);
+}
+
+// --- Places ----------------------------------------------------------------------------
+
+std::string Place::Text() const {
+  return function + "(" + std::to_string(line) + ") in Module: " + module;
+}
+
+CallPlace::CallPlace(std::string_view function, std::source_location where) {
+  Sys().places.push_back(
+      Place{std::string(function), ModuleOf(where.file_name()), static_cast<int>(where.line())});
+}
+
+CallPlace::~CallPlace() { Sys().places.pop_back(); }
+
+std::vector<Place> CallChain() {
+  const auto& places = Sys().places;
+  return std::vector<Place>(places.rbegin(), places.rend());
+}
+
+// --- error.log -----------------------------------------------------------------------
+
+void AddErrorLogSection(std::string title, std::function<std::vector<std::string>()> lines) {
+  Sys().sections[std::move(title)] = std::move(lines);
+}
+
+bool WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& screen) {
+  std::vector<std::string> out;
+  const std::string title = " Error log file ";
+  size_t left = (kLogWidth - title.size()) / 2;
+  out.push_back(std::string(left, '*') + title + std::string(kLogWidth - left - title.size(), '*'));
+  out.push_back("");
+  platform::LocalTime t = core::rt().env().Now();
+  out.push_back("Date...............: " + Two(t.day) + "." + Two(t.month) + "." +
+                std::to_string(t.year));
+  out.push_back("Time...............: " + Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second));
+  out.push_back("Application name...: " + Sys().program_path);
+  out.push_back("");
+  out.push_back("Settings:");
+  for (const auto& [name, value] : SettingsLines()) out.push_back("   " + Padded(name, 18) + ": " + value);
+  for (const auto& [title_text, lines] : Sys().sections) {
+    out.push_back("");
+    out.push_back(title_text + ":");
+    for (const auto& line : lines()) out.push_back("   " + line);
+  }
+  out.push_back("");
+  out.push_back("Work areas:");
+  std::vector<std::string> areas = WorkAreaLines();
+  if (areas.empty()) out.push_back("   (none open)");
+  for (const auto& line : areas) out.push_back("   " + line);
+  out.push_back("");
+  out.push_back("Error:");
+  out.push_back("   Subsystem.........: " + (e.subsystem.empty() ? std::string("???") : e.subsystem));
+  out.push_back("   Subcode...........: " + std::to_string(e.subcode));
+  out.push_back("   Can default.......: " + std::string(e.can_default ? ".T." : ".F."));
+  out.push_back("   Description.......: " + e.description);
+  out.push_back("   Operation.........: " + e.operation);
+  out.push_back("   Arguments.........: " + (e.arguments ? ArgumentsText(*e.arguments) : std::string()));
+  out.push_back("   File name.........: " + e.file_name);
+  out.push_back("   DOS error.........: " + std::to_string(e.os_code));
+  out.push_back("");
+  out.push_back("Trace through:");
+  for (const Place& p : CallChain()) {
+    out.push_back(Padded(p.function, 21) + " : " + std::to_string(p.line) + " in Module: " + p.module);
+  }
+  out.push_back("");
+  out.push_back("Video screen dump:");
+  std::string frame = "+" + std::string(platform::kScreenCols, '-') + "+";
+  out.push_back(frame);
+  for (const auto& row : screen) out.push_back("|" + row + "|");
+  out.push_back(frame);
+
+  std::string bytes;
+  for (const auto& line : out) bytes += line + "\r\n";
+  platform::OpenOptions opts;
+  opts.access = platform::Access::kReadWrite;
+  opts.share = platform::Share::kShared;
+  opts.disposition = platform::Disposition::kCreateAlways;
+  auto file = core::rt().env().Open(kLogName, opts);
+  if (!file.ok()) return false;
+  auto written = (*file)->WriteAt(0, bytes);
+  return written.ok() && *written == bytes.size();
+}
+
+}  // namespace skelbo2::console
