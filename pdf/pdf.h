@@ -1,0 +1,43 @@
+// PDF export of a report: the entry point and the request made from the viewer.
+//
+// The viewer's Alt-P does not convert at once: it leaves a request marker
+// "PDFnn.TXT" (nn: the station, two digits) in the current folder and ends the
+// viewer. After the viewer has closed, report capture converts the report
+// when PDF output is enabled at this workstation and the marker is there; the
+// marker is deleted first, so one request gives one document.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace skelbo2::pdf {
+
+// Asks for the document's name and writes "PDF\<name>.PDF" from the report
+// file plik. The prompt offers 30 blanks; an empty answer (and Esc) takes the
+// default name: plik without its first 4 and its last 4 characters. Returns
+// the PDF file's name, or "" when plik does not exist (nothing else happens
+// then). The screen and the cursor are given back as they were.
+std::string PdfWentra(std::string_view plik, int station);
+
+// The default document name for a report name (see PdfWentra).
+std::string DefaultPdfName(std::string_view plik);
+
+// "PDF" + station as two digits + ".TXT".
+std::string RequestMarkerName(int station);
+
+// Alt-P in the viewer: copies the report plik line by line into this
+// station's request marker (each line followed by CR LF) and returns the
+// marker's name. The caller then ends the viewer.
+std::string WriteRequestMarker(std::string_view plik, int station);
+
+// PDF output is enabled at this workstation: "PDF.TXT" or one of the suite's
+// program files "QLG.EXE", "QVEND4.EXE", "QVEND4_C.EXE", "QQT4.EXE" exists.
+bool PdfOutputEnabled();
+
+// After the viewer of report pplik has closed: when PDF output is enabled,
+// pplik exists and this station's marker exists (tested in this order), the
+// marker is deleted and pplik is converted with PdfWentra. Returns the PDF
+// file's name, or "" when no document was asked for.
+std::string ConvertRequested(std::string_view pplik, int station);
+
+}  // namespace skelbo2::pdf

@@ -1,0 +1,95 @@
+// The export's entry point and the request the viewer leaves for it.
+#include "pdf/pdf.h"
+
+#include "pdf/pdf_screen.h"
+#include "pdf/pdf_test_dir.h"
+
+namespace skelbo2::pdf {
+namespace {
+
+class PdfEntryTest : public testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    auto& screen = runtime_.Get<PdfScreen>();
+    screen.ask_name = [this](std::string field) {
+      offered.push_back(field);
+      return typed.empty() ? field : typed;  // nothing typed: as Esc leaves it
+    };
+    screen.show_message = [this](std::string_view text, int seconds) {
+      messages.push_back(std::string(text) + "/" + std::to_string(seconds));
+    };
+    screen.save_screen = [this] { ++saves; };
+    screen.restore_screen = [this] { ++restores; };
+  }
+  std::string typed;
+  std::vector<std::string> offered, messages;
+  int saves = 0, restores = 0;
+};
+
+TEST_F(PdfEntryTest, NameFromThePromptOrTheDefault) {
+  std::filesystem::create_directory("rob");
+  Write("rob/wydruk07.prn", "abc\r\n");
+  typed = "  faktura 12    ";
+  EXPECT_EQ(PdfWentra("rob\\wydruk07.prn", 1), "PDF\\faktura 12.PDF");
+  EXPECT_EQ(offered, std::vector<std::string>{std::string(30, ' ')});
+  EXPECT_TRUE(std::filesystem::exists("pdf/faktura 12.pdf"));
+
+  typed.clear();  // Esc: the default name, the report's name less 4 bytes at each end
+  EXPECT_EQ(PdfWentra("rob\\wydruk07.prn", 1), "PDF\\wydruk07.PDF");
+  EXPECT_TRUE(std::filesystem::exists("pdf/wydruk07.pdf"));
+  EXPECT_EQ(messages.back(), "Tworze PDF\\wydruk07.PDF z ROB\\PDF01.TXT/2");
+  EXPECT_EQ(saves, 2);
+  EXPECT_EQ(restores, 2);
+
+  EXPECT_EQ(DefaultPdfName("DIBALRMS\\TX.TXT"), "LRMS\\TX");
+  EXPECT_EQ(DefaultPdfName("A.TXT"), "");
+}
+
+TEST_F(PdfEntryTest, MissingReportDoesNothing) {
+  EXPECT_EQ(PdfWentra("NONE.TXT", 1), "");
+  EXPECT_TRUE(offered.empty());
+  EXPECT_FALSE(std::filesystem::exists("pdf"));
+  EXPECT_EQ(saves, restores);
+}
+
+TEST_F(PdfEntryTest, RequestMarkerGivesOneDocumentPerRequest) {
+  std::filesystem::create_directory("dibalrms");
+  Write("dibalrms/tx.txt", "0001ABC\r\n0002DEF\r\n");
+  typed = "SKALA";
+
+  EXPECT_EQ(RequestMarkerName(1), "PDF01.TXT");
+  EXPECT_EQ(RequestMarkerName(9), "PDF09.TXT");
+  EXPECT_EQ(WriteRequestMarker("DIBALRMS\\TX.TXT", 2), "PDF02.TXT");
+  EXPECT_EQ(Read("pdf02.txt"), "0001ABC\r\n0002DEF\r\n");
+
+  // Not enabled at this workstation: the marker stays, nothing is made.
+  EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 2), "");
+  EXPECT_TRUE(std::filesystem::exists("pdf02.txt"));
+
+  for (const char* enabling : {"PDF.TXT", "QVEND4_C.EXE"}) {
+    std::filesystem::remove_all("pdf");
+    Write(runtime_.env().MapName(enabling), "");
+    WriteRequestMarker("DIBALRMS\\TX.TXT", 2);
+    EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 1), "");  // another station's marker
+    EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 2), "PDF\\SKALA.PDF") << enabling;
+    EXPECT_FALSE(std::filesystem::exists("pdf02.txt"));
+    EXPECT_TRUE(std::filesystem::exists("pdf/skala.pdf"));
+    std::filesystem::remove("pdf/skala.pdf");
+    // Leaving the viewer again without a new request makes no second document.
+    EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 2), "");
+    EXPECT_FALSE(std::filesystem::exists("pdf/skala.pdf"));
+    std::filesystem::remove(runtime_.env().MapName(enabling));
+  }
+}
+
+TEST_F(PdfEntryTest, MarkerCopyPassesOverBytesWithoutLineEnd) {
+  Write("r.txt", "a\r\nxy");
+  WriteRequestMarker("R.TXT", 1);
+  EXPECT_EQ(Read("pdf01.txt"), "a\r\n\r\n\r\n");
+  WriteRequestMarker("MISSING.TXT", 1);
+  EXPECT_EQ(Read("pdf01.txt"), "");
+}
+
+}  // namespace
+}  // namespace skelbo2::pdf

@@ -1,0 +1,75 @@
+// Test fixture: a fresh runtime root working in an empty temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/runtime.h"
+#include "platform/env.h"
+
+namespace skelbo2::pdf::testing {
+
+// The real Env with a fixed local time, so documents can be compared byte for byte.
+class FixedTimeEnv : public platform::Env {
+ public:
+  explicit FixedTimeEnv(platform::Env& inner) : inner_(inner) {}
+  platform::LocalTime now{2024, 3, 5, 14, 7, 9, 0, 60};
+
+  std::string MapName(std::string_view name) override { return inner_.MapName(name); }
+  platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
+                                                         const platform::OpenOptions& opts) override {
+    return inner_.Open(name, opts);
+  }
+  platform::Status Delete(std::string_view name) override { return inner_.Delete(name); }
+  platform::Status MakeDir(std::string_view name) override { return inner_.MakeDir(name); }
+  bool FileExists(std::string_view name) override { return inner_.FileExists(name); }
+  std::vector<std::string> ListFiles(std::string_view p) override { return inner_.ListFiles(p); }
+  platform::LocalTime Now() override { return now; }
+  int64_t MonotonicNanos() override { return inner_.MonotonicNanos(); }
+  std::optional<std::string> GetEnv(std::string_view name) override { return inner_.GetEnv(name); }
+  platform::Result<int> Run(std::string_view program, const std::vector<std::string>& args) override {
+    return inner_.Run(program, args);
+  }
+
+ private:
+  platform::Env& inner_;
+};
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("skelbo2_pdf_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_cwd_);
+    std::filesystem::remove_all(dir_);
+  }
+  // Files are read and written here by their host names (lower case).
+  static void Write(const std::string& host_name, const std::string& bytes) {
+    std::ofstream(host_name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& host_name) {
+    std::ifstream in(host_name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  FixedTimeEnv env_{platform::Env::Default()};
+  core::Runtime runtime_{env_};
+  core::RuntimeScope scope_{runtime_};
+  std::filesystem::path dir_, old_cwd_;
+};
+
+}  // namespace skelbo2::pdf::testing
