@@ -1,0 +1,143 @@
+#include "report/view_druk.h"
+
+#include <cctype>
+#include <map>
+
+#include "console/_fun1.h"
+#include "console/_fun3.h"
+#include "console/console.h"
+#include "console/getsys.h"
+#include "core/error.h"
+#include "core/runtime.h"
+#include "report/_readtx.h"
+#include "report/output.h"
+
+namespace skelbo2::report {
+namespace {
+
+// The message-window area (with the row below it) that ViewDruk puts back.
+constexpr int kAreaTop = 15, kAreaLeft = 30, kAreaBottom = 20, kAreaRight = 72;
+constexpr int kFirstFallback = 51, kLastFallback = 99;
+
+struct GeneratorRegistry {
+  std::map<std::string, ReportGenerator> by_name;  // key upper-cased
+};
+
+std::string Upper(std::string_view name) {
+  std::string up(name);
+  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return up;
+}
+
+// Deletes the file when it exists; true when no file of the name is left.
+bool DeleteIfPresent(std::string_view name) {
+  if (!console::FileX(name)) return true;
+  (void)core::rt().env().Delete(name);
+  return !console::FileX(name);
+}
+
+// The name the report goes to: pplik when its old file is gone, else the first
+// fallback name that is free or freed, else (all held) pplik itself.
+std::string ChooseReportFile(const std::string& pplik) {
+  if (DeleteIfPresent(pplik)) return pplik;
+  for (int n = kFirstFallback; n <= kLastFallback; ++n) {
+    std::string candidate = FallbackReportName(pplik, n);
+    if (DeleteIfPresent(candidate)) return candidate;
+  }
+  return pplik;
+}
+
+// Print capture into the report file for the lifetime of the guard; ends it
+// also when the generator ends the program.
+class Capture {
+ public:
+  explicit Capture(const std::string& file) {
+    SetPrinterFile(file, false);
+    SetConsoleOutput(false);
+    SetPrinterOutput(true);
+  }
+  ~Capture() {
+    SetConsoleOutput(true);
+    SetPrinterOutput(false);
+    SetPrinterFile("");
+    console::SetCursorShape(1);
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+};
+
+void RunGenerator(ReportContext& report) {
+  const ReportGenerator* generator = FindReportGenerator(report.procedura);
+  if (!generator) {
+    core::ErrorRecord e;
+    e.subsystem = "BASE";
+    e.subcode = 1001;
+    e.description = "Undefined function";
+    e.operation = Upper(report.procedura);
+    e.can_default = true;  // go on without a report
+    core::Raise(e);
+    return;
+  }
+  std::span<core::Value* const> params(report.params.data(), report.params.size());
+  (*generator)(params);
+}
+
+}  // namespace
+
+void RegisterReportGenerator(std::string_view name, ReportGenerator generator) {
+  core::rt().Get<GeneratorRegistry>().by_name[Upper(name)] = std::move(generator);
+}
+
+const ReportGenerator* FindReportGenerator(std::string_view name) {
+  auto& registry = core::rt().Get<GeneratorRegistry>().by_name;
+  auto it = registry.find(Upper(name));
+  return it == registry.end() ? nullptr : &it->second;
+}
+
+ReportContext* CurrentReport() { return core::rt().Find<ReportContext>(); }
+
+std::string FallbackReportName(std::string_view pplik, int n) {
+  size_t len = pplik.size();
+  std::string head(pplik.substr(0, len > 6 ? len - 6 : 0));
+  std::string tail(pplik.substr(len > 4 ? len - 4 : 0));
+  std::string number = std::to_string(n % 100);
+  if (number.size() < 2) number.insert(0, "0");
+  return head + number + tail;
+}
+
+bool ViewDruk(std::string_view procedura, std::string_view pplik,
+              std::vector<core::Value*> params) {
+  ReportContext report{std::string(procedura), std::string(pplik), std::move(params)};
+  if (report.params.size() > 3) report.params.resize(3);
+  core::ScopedValue<ReportContext> installed(report);
+
+  std::string area = console::SaveRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
+  console::ClearGets();
+  if (console::FileX("KOPIA.TXT")) console::Okno_("PRACUJESZ NA KOPII");
+
+  if (!report.procedura.empty()) {
+    console::Okno_("PROSZE CZEKAC ...", "");
+    report.pplik = ChooseReportFile(report.pplik);
+    Capture capture(report.pplik);
+    if (console::FileX("AAA.111")) {
+      Print(report.procedura);
+      NewLine();
+    }
+    RunGenerator(report);
+  }
+
+  if (console::FileX(report.pplik)) {
+    ReadText(report.pplik);
+  } else {
+    console::Okno_("Brak pliku " + report.pplik);
+  }
+
+  console::SetColour("");
+  console::SetCursorShape(0);
+  console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
+  // The PDF copy the viewer's Alt-P asks for is made here once the PDF
+  // converter joins the program.
+  return true;
+}
+
+}  // namespace skelbo2::report

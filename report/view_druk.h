@@ -1,0 +1,65 @@
+// Report capture: run a report generator by name with its line output captured
+// into a report file, then show the file in the viewer (VIEW_DRUK).
+//
+// Generators are found by name in a registry of this runtime, without regard
+// to case ("Skelbo2_txt" finds the generator registered as "SKELBO2_TXT").
+//
+// While ViewDruk runs, its arguments are visible to everything it calls (the
+// generator, the viewer and its commands) as a ReportContext installed in the
+// runtime root (rt().Find<ReportContext>()). The generator's parameters are
+// handed on by reference: a generator that assigns to one changes the value
+// the caller passed.
+//
+// The report file. An old file of the name is deleted first. When it cannot be
+// deleted because another process holds it open, the report goes to a
+// fallback name (FallbackReportName, n = 51..99): the first candidate that
+// does not exist or can be deleted. When all are held, the old name is kept.
+//
+// Marker files in the current directory: "KOPIA.TXT" shows "PRACUJESZ NA
+// KOPII" for a second first; "AAA.111" makes the report file begin with the
+// generator's name and CR LF.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/value.h"
+
+namespace skelbo2::report {
+
+// A report generator: writes its report by line output. params are the
+// caller's extra arguments (none to three), each by reference.
+using ReportGenerator = std::function<void(std::span<core::Value* const> params)>;
+
+// Registers (or replaces) a generator under its name, upper-cased.
+void RegisterReportGenerator(std::string_view name, ReportGenerator generator);
+// The generator registered under the name (case ignored), nullptr when none.
+const ReportGenerator* FindReportGenerator(std::string_view name);
+
+// The values of the report in progress, visible to ViewDruk's callees.
+struct ReportContext {
+  std::string procedura;              // generator name; empty: the file is only shown
+  std::string pplik;                  // report file; a fallback name once one was chosen
+  std::vector<core::Value*> params;   // PAR1..PAR3 by reference
+};
+
+// The report in progress, or nullptr outside ViewDruk.
+ReportContext* CurrentReport();
+
+// Runs the generator procedura (unless it is empty) with its output captured
+// into pplik, shows pplik in the viewer, or "Brak pliku " + pplik when it does
+// not exist, and puts back the message-window area. Always returns true.
+// At most three params are handed on.
+bool ViewDruk(std::string_view procedura, std::string_view pplik,
+              std::vector<core::Value*> params = {});
+
+// Fallback report name n (51..99): the name with the two characters before its
+// last four replaced by n as two digits ("DIBALRMS\TX.TXT", 51 gives
+// "DIBALRMS\51.TXT"; "rob\wydruk01.prn" gives "rob\wydruk51.prn"). Names
+// shorter than six characters keep no head: their last four characters follow n.
+std::string FallbackReportName(std::string_view pplik, int n);
+
+}  // namespace skelbo2::report

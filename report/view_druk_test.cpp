@@ -1,0 +1,252 @@
+// Report capture: the report file, its markers and fallback names, the
+// generator registry and what is shown.
+#include "report/view_druk.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/console.h"
+#include "core/runtime.h"
+#include "platform/env.h"
+#include "platform/headless_backend.h"
+#include "report/_readtx.h"
+#include "report/output.h"
+
+namespace fs = std::filesystem;
+using namespace skelbo2;
+namespace key = platform::key;
+
+namespace {
+
+// A headless backend that also keeps the screen at every timed wait, so that
+// messages shown for a second can be seen.
+class WatchingBackend : public platform::HeadlessBackend {
+ public:
+  std::vector<std::string> timed;  // row 17 at each timed wait
+  std::optional<platform::InputEvent> WaitEvent(double timeout) override {
+    if (timeout > 0) timed.push_back(RowUtf8(17));
+    return HeadlessBackend::WaitEvent(timeout);
+  }
+};
+
+class ViewDrukTest : public ::testing::Test {
+ protected:
+  ViewDrukTest() : runtime_(platform::Env::Default()), scope_(runtime_) {
+    auto b = std::make_unique<WatchingBackend>();
+    backend_ = b.get();
+    console::AttachBackend(std::move(b));
+    // Leave the viewer at once, after noting what it shows.
+    backend_->SetIdleHook([this] {
+      if (auto* v = core::rt().Find<report::ViewerState>()) {
+        shown_file_ = v->plik_tekstowy;
+        shown_row0_ = backend_->RowUtf8(0);
+      }
+      backend_->PushKey(key::kEsc);
+    });
+  }
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("viewdruk_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "dibalrms");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // A generator that writes two records the way the scale export does.
+  void RegisterTwoRecords() {
+    report::RegisterReportGenerator("SKELBO2_TXT", [this](std::span<core::Value* const>) {
+      ++generator_runs_;
+      during_run_row17_ = backend_->RowUtf8(17);
+      report::Print("0001JABLKA");
+      report::NewLine();
+      report::Print("0002GRUSZKI");
+      report::NewLine();
+    });
+  }
+
+  core::Runtime runtime_;
+  core::RuntimeScope scope_;
+  WatchingBackend* backend_;
+  fs::path old_, dir_;
+  int generator_runs_ = 0;
+  std::string during_run_row17_;
+  std::string shown_file_, shown_row0_;
+};
+
+TEST(FallbackReportName, Rule) {
+  EXPECT_EQ(report::FallbackReportName("DIBALRMS\\TX.TXT", 51), "DIBALRMS\\51.TXT");
+  EXPECT_EQ(report::FallbackReportName("DIBALRMS\\TX.TXT", 99), "DIBALRMS\\99.TXT");
+  EXPECT_EQ(report::FallbackReportName("rob\\wydruk01.prn", 52), "rob\\wydruk52.prn");
+  EXPECT_EQ(report::FallbackReportName("ab.txt", 51), "51.txt");
+  EXPECT_EQ(report::FallbackReportName("raport.pdfx", 51), "rapor51pdfx");  // cut elsewhere
+  EXPECT_EQ(report::FallbackReportName("a.tx", 51), "51a.tx");
+}
+
+TEST_F(ViewDrukTest, CapturesTheGeneratorsOutputAndShowsIt) {
+  RegisterTwoRecords();
+  Write("dibalrms/tx.txt", "old contents\r\n");
+  console::WriteAt(16, 35, "under the window");
+  EXPECT_TRUE(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"));
+  EXPECT_EQ(generator_runs_, 1);
+  EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
+  EXPECT_EQ(shown_file_, "DIBALRMS\\TX.TXT");
+  EXPECT_EQ(shown_row0_, "0001JABLKA");
+  // "PROSZE CZEKAC ..." stood while the generator ran; the area is back afterwards.
+  EXPECT_NE(during_run_row17_.find("PROSZE CZEKAC ..."), std::string::npos);
+  EXPECT_EQ(backend_->RowUtf8(16), std::string(35, ' ') + "under the window");
+  EXPECT_EQ(backend_->RowUtf8(17), "");
+  // Capture is over: console on, printer off, no printer file.
+  EXPECT_TRUE(report::ConsoleOutput());
+  EXPECT_FALSE(report::PrinterOutput());
+  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_EQ(console::CursorShape(), 0);
+  EXPECT_EQ(core::rt().Find<report::ReportContext>(), nullptr);
+  EXPECT_TRUE(backend_->timed.empty());  // no message waited
+}
+
+TEST_F(ViewDrukTest, MarkerFiles) {
+  RegisterTwoRecords();
+  Write("aaa.111", "");
+  Write("Kopia.Txt", "");  // found whatever its letter case
+  report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
+  EXPECT_EQ(Read("dibalrms/tx.txt"), "Skelbo2_txt\r\n0001JABLKA\r\n0002GRUSZKI\r\n");
+  ASSERT_EQ(backend_->timed.size(), 1u);
+  EXPECT_NE(backend_->timed[0].find("PRACUJESZ NA KOPII"), std::string::npos);
+}
+
+TEST_F(ViewDrukTest, EmptyGeneratorNameOnlyShows) {
+  RegisterTwoRecords();
+  Write("dibalrms/tx.txt", "kept as it is\r\n");
+  report::ViewDruk("", "DIBALRMS\\TX.TXT");
+  EXPECT_EQ(generator_runs_, 0);
+  EXPECT_EQ(Read("dibalrms/tx.txt"), "kept as it is\r\n");
+  EXPECT_EQ(shown_row0_, "kept as it is");
+
+  shown_file_.clear();
+  report::ViewDruk("", "DIBALRMS\\NONE.TXT");
+  EXPECT_TRUE(shown_file_.empty());
+  ASSERT_EQ(backend_->timed.size(), 1u);
+  EXPECT_NE(backend_->timed[0].find("Brak pliku DIBALRMS\\NONE.TXT"), std::string::npos);
+  EXPECT_FALSE(fs::exists("dibalrms/none.txt"));
+}
+
+TEST_F(ViewDrukTest, ParametersAreHandedOnByReference) {
+  report::RegisterReportGenerator("ZMIEN", [](std::span<core::Value* const> params) {
+    ASSERT_EQ(params.size(), 2u);
+    report::Print(params[0]->text());
+    *params[1] = core::Value("changed");
+  });
+  core::Value a("first"), b("second");
+  report::ViewDruk("zmien", "out.txt", {&a, &b});
+  EXPECT_EQ(b.text(), "changed");
+  EXPECT_EQ(Read("out.txt"), "first");
+}
+
+TEST_F(ViewDrukTest, UnknownGeneratorRaisesAnError) {
+  std::vector<core::ErrorRecord> raised;
+  core::rt().set_error_handler([&](const core::ErrorRecord& e) {
+    raised.push_back(e);
+    return core::ErrorAnswer::kDefault;
+  });
+  report::ViewDruk("Nie_ma_takiej", "out.txt");
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].subsystem, "BASE");
+  EXPECT_EQ(raised[0].description, "Undefined function");
+  EXPECT_EQ(raised[0].operation, "NIE_MA_TAKIEJ");
+  EXPECT_TRUE(fs::exists("out.txt"));
+  EXPECT_EQ(Read("out.txt"), "");
+}
+
+// Holds files open (shared) in another process until told to let go.
+class Holder {
+ public:
+  explicit Holder(std::vector<std::string> names) {
+    int ready[2], go[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    EXPECT_EQ(::pipe(go), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      std::vector<std::unique_ptr<platform::File>> held;
+      for (const auto& n : names) {
+        platform::OpenOptions o;
+        o.share = platform::Share::kShared;
+        auto f = platform::Env::Default().Open(n, o);
+        if (!f.ok()) ::_exit(2);
+        held.push_back(std::move(*f));
+      }
+      char c = 'r';
+      (void)!::write(ready[1], &c, 1);
+      (void)!::read(go[0], &c, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1) << "holder did not start";
+    ::close(ready[0]);
+  }
+  ~Holder() {
+    ::close(go_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+};
+
+TEST_F(ViewDrukTest, HeldReportFileGoesToFallbackNames) {
+  RegisterTwoRecords();
+  Write("dibalrms/tx.txt", "viewed elsewhere\r\n");
+  Write("dibalrms/51.txt", "also held\r\n");
+  Write("dibalrms/52.txt", "stale, not held\r\n");
+  {
+    Holder holder({"DIBALRMS\\TX.TXT"});
+    report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
+    EXPECT_EQ(shown_file_, "DIBALRMS\\51.TXT");
+    EXPECT_EQ(Read("dibalrms/51.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
+    EXPECT_EQ(Read("dibalrms/tx.txt"), "viewed elsewhere\r\n");
+  }
+  {
+    Holder holder({"DIBALRMS\\TX.TXT", "DIBALRMS\\51.TXT"});
+    report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
+    EXPECT_EQ(shown_file_, "DIBALRMS\\52.TXT");
+    EXPECT_EQ(Read("dibalrms/52.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
+  }
+  // Nobody holds it any more: the report goes to its own name again.
+  report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
+  EXPECT_EQ(shown_file_, "DIBALRMS\\TX.TXT");
+  EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
+}
+
+TEST_F(ViewDrukTest, RegistryIgnoresCase) {
+  report::RegisterReportGenerator("Skelbo2_txt", [](std::span<core::Value* const>) {});
+  EXPECT_NE(report::FindReportGenerator("SKELBO2_TXT"), nullptr);
+  EXPECT_NE(report::FindReportGenerator("skelbo2_txt"), nullptr);
+  EXPECT_EQ(report::FindReportGenerator("SKELBO2"), nullptr);
+}
+
+}  // namespace
