@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/errorsys.h"
 #include "core/runtime.h"
 
 namespace skelbo2::report {
@@ -252,6 +253,7 @@ int DispArray() {
 }
 
 int ReadText(std::string_view name, int, int, int, int, int) {
+  console::CallPlace place("READTEXT");
   ViewerState v;
   core::ScopedValue<ViewerState> installed(v);
   v.plik_tekstowy = std::string(name);
@@ -297,6 +299,7 @@ int ReadText(std::string_view name, int, int, int, int, int) {
 }
 
 int ProcessKey() {
+  console::CallPlace place("PROCESS_KEY");
   ViewerState& v = Viewer();
   KeyLoopState k;
   core::ScopedValue<KeyLoopState> installed(k);

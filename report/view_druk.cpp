@@ -6,6 +6,7 @@
 #include "console/_fun1.h"
 #include "console/_fun3.h"
 #include "console/console.h"
+#include "console/errorsys.h"
 #include "console/getsys.h"
 #include "core/error.h"
 #include "core/runtime.h"
@@ -107,6 +108,15 @@ std::string FallbackReportName(std::string_view pplik, int n) {
 
 bool ViewDruk(std::string_view procedura, std::string_view pplik,
               std::vector<core::Value*> params) {
+  console::CallPlace place("VIEW_DRUK");
+  // An error report made while a report runs shows where its output went.
+  console::AddErrorLogSection("Print capture", [] {
+    return std::vector<std::string>{
+        std::string("Console...........: ") + (ConsoleOutput() ? "On" : "Off"),
+        std::string("Printer...........: ") + (PrinterOutput() ? "On" : "Off"),
+        "Printer file......: " + PrinterFileName(),
+        "Margin............: 0"};
+  });
   ReportContext report{std::string(procedura), std::string(pplik), std::move(params)};
   if (report.params.size() > 3) report.params.resize(3);
   core::ScopedValue<ReportContext> installed(report);

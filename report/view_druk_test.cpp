@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "console/console.h"
+#include "console/errorsys.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/headless_backend.h"
@@ -240,6 +241,34 @@ TEST_F(ViewDrukTest, HeldReportFileGoesToFallbackNames) {
   report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
   EXPECT_EQ(shown_file_, "DIBALRMS\\TX.TXT");
   EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
+}
+
+TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
+  console::InstallErrorSys("skelbo2");
+  report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
+    console::CallPlace place("SKELBO2_TXT");
+    report::Print("0001JABLKA");
+    report::NewLine();
+    core::ErrorRecord e;
+    e.gen_code = core::gen::kRead;
+    e.subsystem = "DBFNTX";
+    e.subcode = 1010;
+    e.description = "Read error";
+    e.file_name = "22\\03\\as.dbf";
+    e.os_code = 5;
+    core::Raise(e);
+  });
+  backend_->SetIdleHook([this] { backend_->PushKey('q'); });
+  EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
+  std::string log = Read("error.log");
+  EXPECT_NE(log.find("SKELBO2_TXT          "), std::string::npos) << log;
+  EXPECT_NE(log.find("VIEW_DRUK            "), std::string::npos);
+  EXPECT_NE(log.find("Printer...........: On"), std::string::npos);
+  EXPECT_NE(log.find("Printer file......: DIBALRMS\\TX.TXT"), std::string::npos);
+  EXPECT_EQ(log.find(dir_.string()), std::string::npos);
+  // Capture ended on the way out and nothing written was lost.
+  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n");
 }
 
 TEST_F(ViewDrukTest, RegistryIgnoresCase) {
