@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "core/date_format.h"
-#include "core/number_format.h"
+#include "console/console.h"
 #include "core/runtime.h"
 
 namespace skelbo2::print {
@@ -37,8 +36,13 @@ bool NoOwnValue(const core::Value& v) {
 
 // A setting name the table does not know is a caller's mistake that a tester
 // must see: say so on the console, wait for a key and end the program.
+// Ending unwinds to main, which closes every table on the way.
 [[noreturn]] void StopForUnknownSetting(std::string_view name) {
-  (void)name;
+  console::SetConsoleOutput(true);
+  console::NewLineOut("==============================");
+  console::NewLineOut("Testerze sprawdz parametr  " + std::string(name));
+  console::NewLineOut();
+  console::ReadKey(0);
   throw core::ProgramExit{0};
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
+#include "console/console.h"
+#include "console/headless_session.h"
 #include "print/settings_test_fixture.h"
 
 namespace skelbo2::print {
@@ -139,6 +142,38 @@ TEST_F(ConfigTest, KnownNames) {
   EXPECT_EQ(FindSetting("PrinterName"), nullptr);
   EXPECT_EQ(FindSetting("PRINTER"), nullptr);
   EXPECT_EQ(FindSetting("PRINTERNAME "), nullptr);
+}
+
+// A setting name the table does not know: the tester reads it on the console,
+// presses a key, and the program ends.
+TEST_F(ConfigTest, UnknownNameStopsTheProgram) {
+  struct {
+    const char* what;
+    std::function<void()> call;
+  } calls[] = {
+      {"lookup", [] { GetCfgValue("PRINTER_NAME"); }},
+      {"delete value", [] { Config().DeleteValue("System", "PRINTER_NAME"); }},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.what);
+    console::HeadlessSession session;
+    console::SetConsoleOutput(false);  // as during report capture
+    std::string shown;
+    session.backend().SetWaitHook([&](double) {
+      for (int row = 0; row < 4; ++row) shown += session.backend().RowUtf8(row) + "|";
+    });
+    session.backend().PushKeyAt(20, 'x');
+    try {
+      c.call();
+      ADD_FAILURE() << "the program went on";
+    } catch (const core::ProgramExit& exit) {
+      EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_EQ(shown, "|==============================|Testerze sprawdz parametr  PRINTER_NAME||");
+    EXPECT_EQ(session.backend().Now(), 20);  // it waited for the key
+    EXPECT_EQ(session.backend().pending(), 0u);
+    EXPECT_EQ(session.backend().cursor_row(), 3);  // the empty line after them
+  }
 }
 
 }  // namespace

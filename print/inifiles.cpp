@@ -4,6 +4,7 @@
 #include <array>
 #include <iostream>
 
+#include "console/_fun3.h"
 #include "core/date_format.h"
 #include "core/number_format.h"
 #include "core/runtime.h"
@@ -79,16 +80,6 @@ void AppendItem(std::string& out, const Entry& e) {
   out += "\r\n";
 }
 
-// Whether the settings file already exists. Blanks inside the name are not
-// significant to the users who type it; the mapping of names already ignores
-// letter case and outer blanks.
-bool SettingsFileExists(platform::Env& env, std::string_view name) {
-  std::string compact;
-  for (char c : name)
-    if (c != ' ') compact.push_back(c);
-  return env.FileExists(compact) || env.FileExists(name);
-}
-
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -131,7 +122,7 @@ void IniFile::Load() {
   platform::Env& env = core::rt().env();
   platform::OpenOptions opts;
   opts.share = platform::Share::kNone;  // the file is shared without any locking
-  if (SettingsFileExists(env, FileName)) {
+  if (console::FileX(FileName)) {
     opts.access = platform::Access::kRead;
     opts.disposition = platform::Disposition::kOpenExisting;
   } else {
