@@ -1,0 +1,75 @@
+// Test support: a fresh runtime root with a headless console, working in a
+// temporary directory that is the current directory while the test runs, with
+// drive C: mapped into it (SKELBO2_DRIVE_C). Errors raised through the
+// run-time error hook are recorded and answered from a script (kDefault when
+// the script is empty), unless a test installs the real error report.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "core/error.h"
+#include "core/runtime.h"
+#include "platform/env.h"
+#include "platform/headless_backend.h"
+#include "tables/work_areas.h"
+
+namespace skelbo2::testsupport {
+
+class StationTest : public ::testing::Test {
+ protected:
+  StationTest() {
+    char tmpl[] = "/tmp/skelbo2-station-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    if (const char* old = ::getenv("SKELBO2_DRIVE_C")) old_drive_c_ = old;
+    std::filesystem::create_directories(dir_ + "/drive_c");
+    ::setenv("SKELBO2_DRIVE_C", (dir_ + "/drive_c").c_str(), 1);
+    runtime_ = std::make_unique<core::Runtime>(platform::Env::Default());
+    scope_ = std::make_unique<core::RuntimeScope>(*runtime_);
+    auto backend = std::make_unique<platform::HeadlessBackend>();
+    backend_ = backend.get();
+    console::AttachBackend(std::move(backend));
+    runtime_->set_error_handler([this](const core::ErrorRecord& e) {
+      errors_.push_back(e);
+      if (answers_.empty()) return core::ErrorAnswer::kDefault;
+      core::ErrorAnswer a = answers_.front();
+      answers_.pop_front();
+      return a;
+    });
+  }
+  ~StationTest() override {
+    tables::Areas().CloseAll();
+    scope_.reset();
+    runtime_.reset();
+    std::filesystem::current_path(old_cwd_);
+    if (old_drive_c_.empty()) ::unsetenv("SKELBO2_DRIVE_C");
+    else ::setenv("SKELBO2_DRIVE_C", old_drive_c_.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
+  platform::HeadlessBackend& screen() { return *backend_; }
+  double clock() { return backend_->Now(); }
+
+  std::string dir_;
+  std::filesystem::path old_cwd_;
+  std::string old_drive_c_;
+  std::unique_ptr<core::Runtime> runtime_;
+  std::unique_ptr<core::RuntimeScope> scope_;
+  platform::HeadlessBackend* backend_ = nullptr;  // owned by the console state
+  std::vector<core::ErrorRecord> errors_;
+  std::deque<core::ErrorAnswer> answers_;
+};
+
+}  // namespace skelbo2::testsupport
