@@ -1,8 +1,8 @@
 // What the PDF export shows and asks on the screen, kept in one place.
 //
-// The name prompt and the progress message are small functions of their own
-// so that the converter can run before, and without, the screen pieces they
-// use. Tests replace them through PdfScreen in the runtime root.
+// The name prompt (a double box and a 30-character field), the progress
+// message and the saving of the screen, drawn through the console. Each can
+// be replaced through PdfScreen in the runtime root (tests script them).
 #pragma once
 
 #include <functional>

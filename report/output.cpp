@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "console/console.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 
@@ -28,14 +29,12 @@ struct Destination {
 
 // Print-capture state, one per runtime root.
 struct OutputState {
-  bool console = true;
   bool printer = false;
   // Set after an empty SetPrinterFile: the default printer is opened the next
   // time printer output is switched on.
   bool default_printer_pending = false;
   std::unique_ptr<Destination> dest;
   DeviceOpener device_opener;
-  ScreenWriter screen_writer;
 
   ~OutputState() {
     // The program may end (Quit) while a capture is running: keep what was
@@ -128,10 +127,6 @@ std::unique_ptr<Destination> OpenDevice(OutputState& s, std::string_view name) {
   return d;
 }
 
-void WriteToScreen(OutputState& s, std::string_view bytes) {
-  if (s.screen_writer) s.screen_writer(bytes);
-}
-
 void WriteToPrinter(OutputState& s, std::string_view bytes) {
   Destination& d = *s.dest;
   if (d.device) {
@@ -151,7 +146,8 @@ void WriteToPrinter(OutputState& s, std::string_view bytes) {
 
 void Emit(std::string_view bytes) {
   OutputState& s = State();
-  if (s.console) WriteToScreen(s, bytes);
+  // The console's line output honours the console output switch itself.
+  console::LineOut(bytes);
   if (s.printer && s.dest) WriteToPrinter(s, bytes);
 }
 
@@ -183,8 +179,8 @@ std::string PrinterFileNameFor(std::string_view name) {
   return n;
 }
 
-bool SetConsoleOutput(bool on) { return std::exchange(State().console, on); }
-bool ConsoleOutput() { return State().console; }
+bool SetConsoleOutput(bool on) { return console::SetConsoleOutput(on); }
+bool ConsoleOutput() { return console::ConsoleOutput(); }
 
 bool SetPrinterOutput(bool on) {
   OutputState& s = State();
@@ -245,6 +241,5 @@ void NewLine(std::initializer_list<core::Value> items) {
 }
 
 void SetDeviceOpener(DeviceOpener opener) { State().device_opener = std::move(opener); }
-void SetScreenWriter(ScreenWriter writer) { State().screen_writer = std::move(writer); }
 
 }  // namespace skelbo2::report

@@ -56,7 +56,8 @@ class OutputSink {
 using DeviceOpener = std::function<std::unique_ptr<OutputSink>(std::string_view name)>;
 
 // --- Switches ---------------------------------------------------------------
-// Both return the previous setting.
+// Both return the previous setting. The console output switch is the
+// console's own (console::SetConsoleOutput); these are the same switch.
 bool SetConsoleOutput(bool on);
 bool ConsoleOutput();
 // Switching printer output on while no destination is open after an empty
@@ -97,11 +98,6 @@ void NewLine(std::initializer_list<core::Value> items);
 
 // Installs the opener for device names (the printing layer does this once).
 void SetDeviceOpener(DeviceOpener opener);
-
-// Where screen-bound line output goes. The console layer's line output is the
-// default; tests may replace it to observe what reaches the screen.
-using ScreenWriter = std::function<void(std::string_view bytes)>;
-void SetScreenWriter(ScreenWriter writer);
 
 // The printer file name for a name the program gives: blanks trimmed, ".prn"
 // appended when the last component has no extension. "" for a blank name.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "console/console.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 
@@ -73,7 +74,6 @@ class OutputTest : public ::testing::Test {
     fs::create_directories(dir_);
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
-    report::SetScreenWriter([this](std::string_view b) { screen_ += b; });
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
@@ -101,7 +101,12 @@ class OutputTest : public ::testing::Test {
   core::Runtime runtime_{env_};
   core::RuntimeScope scope_{runtime_};
   fs::path dir_, old_cwd_;
-  std::string screen_;
+  // The first n characters of a screen row.
+  static std::string Row(int row, int n) {
+    std::string s;
+    for (int c = 0; c < n; ++c) s += static_cast<char>(console::CharAt(row, c));
+    return s;
+  }
 };
 
 TEST_F(OutputTest, LineBreakOrderDecidesWhereCrLfFalls) {
@@ -173,18 +178,22 @@ TEST_F(OutputTest, EmptyNameClosesWithNothingAppendedAndLaterOutputGoesNowhere) 
 }
 
 TEST_F(OutputTest, ConsoleSwitchDecidesWhatReachesTheScreen) {
+  console::SetPos(0, 0);
   report::Print("on");
   report::NewLine("screen");
+  const std::string before = console::SaveRect();
   Start("S.TXT");
+  EXPECT_FALSE(console::ConsoleOutput());  // one switch, the console's
   report::Print("captured");
   report::NewLine();
-  EXPECT_EQ(screen_, "on\r\nscreen");  // console off: the screen is unchanged
+  EXPECT_EQ(console::SaveRect(), before);  // console off: the screen is unchanged
   // Printer output off: the open file gets nothing more.
   report::SetPrinterOutput(false);
   report::Print("neither");
   Stop();
   report::Print("!");
-  EXPECT_EQ(screen_, "on\r\nscreen!");
+  EXPECT_EQ(Row(0, 3), "on ");
+  EXPECT_EQ(Row(1, 8), "screen! ");
   EXPECT_EQ(Read("s.txt"), "captured\r\n");
 }
 
@@ -241,7 +250,6 @@ TEST_F(OutputTest, CreateErrorRetryThenDefault) {
   report::NewLine();
   Stop();
   EXPECT_FALSE(fs::exists("missing"));
-  EXPECT_EQ(screen_, "");
 }
 
 TEST_F(OutputTest, DeviceNamesGoToTheInstalledOpener) {
