@@ -1,0 +1,304 @@
+// Several stations at once: real processes sharing the table and index files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "core/runtime.h"
+#include "platform/lock_offsets.h"
+#include "tables/table_test_util.h"
+#include "testkit/dbf_writer.h"
+#include "testkit/ntx_writer.h"
+
+namespace skelbo2::tables {
+namespace {
+
+using testing::LockCall;
+using testing::TablesTest;
+namespace l = platform::locks;
+
+// A second station: a forked process running body, which answers through its
+// exit code. Step() and Wait() hand the turn back and forth over two pipes.
+class Station {
+ public:
+  explicit Station(std::function<int(Station&)> body) {
+    if (::pipe(to_child_) != 0 || ::pipe(to_parent_) != 0) std::abort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int code = 99;
+      try {
+        code = body(*this);
+      } catch (...) {
+      }
+      ::_exit(code);
+    }
+  }
+  ~Station() {
+    if (pid_ > 0 && !joined_) Join();
+  }
+  // From the parent: let the child go on and wait until it hands the turn back.
+  void Turn() {
+    Send(to_child_[1]);
+    Receive(to_parent_[0]);
+  }
+  // From the child: give the turn to the parent and wait for it to come back.
+  void HandOver() {
+    Send(to_parent_[1]);
+    Receive(to_child_[0]);
+  }
+  void WaitForChild() { Receive(to_parent_[0]); }
+  void Release() { Send(to_child_[1]); }
+  int Join() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    joined_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+  }
+
+ private:
+  static void Send(int fd) {
+    char c = 1;
+    if (::write(fd, &c, 1) != 1) std::abort();
+  }
+  static void Receive(int fd) {
+    char c;
+    if (::read(fd, &c, 1) != 1) ::_exit(98);  // the other side is gone
+  }
+  int to_child_[2];
+  int to_parent_[2];
+  pid_t pid_ = -1;
+  bool joined_ = false;
+};
+
+// Whether another process could take an exclusive lock on the range now.
+bool FreeForOthers(const std::string& name, uint64_t offset, uint64_t length,
+                   platform::LockKind kind = platform::LockKind::kExclusive) {
+  auto f = platform::Env::Default().Open(name, {platform::Access::kReadWrite, platform::Share::kShared,
+                                                platform::Disposition::kOpenExisting});
+  if (!f.ok()) std::abort();
+  auto s = f.value()->Lock(offset, length, kind, platform::LockWait::kFailImmediately);
+  if (s.ok()) (void)f.value()->Unlock(offset, length);
+  return s.ok();
+}
+
+// Runs the probes in a second process; each probe's expectation is one bit.
+int ProbeInChild(const std::vector<std::function<bool()>>& probes) {
+  Station probe([&](Station&) {
+    int failed = 0;
+    for (size_t i = 0; i < probes.size(); ++i) {
+      if (!probes[i]()) failed |= 1 << i;
+    }
+    return failed;
+  });
+  return probe.Join();
+}
+
+class StationsTest : public TablesTest {
+ protected:
+  void WriteTable(int n) {
+    std::vector<testkit::DbfRow> rows;
+    for (int i = 1; i <= n; ++i) {
+      codes_.push_back(std::string(1, static_cast<char>('A' + i - 1)));
+      rows.push_back({{codes_.back()}});
+    }
+    testkit::WriteDbf(Path("as.dbf"), {{"KOD13", 'C', 13}}, rows);
+  }
+  std::string IndexBytes(bool extended, uint16_t version) {
+    std::vector<testkit::NtxEntry> e;
+    for (size_t i = 0; i < codes_.size(); ++i) e.push_back({testkit::NtxCharKey(codes_[i], 13), uint32_t(i + 1)});
+    testkit::NtxOptions o;
+    o.key_expr = "KOD13";
+    o.key_size = 13;
+    o.max_keys_per_page = 2;
+    o.extended_locks = extended;
+    o.version = version;
+    return testkit::NtxBytes(e, o);
+  }
+  std::vector<std::string> codes_;
+};
+
+TEST_F(StationsTest, ASecondProcessSeesTheRecordAndFileLockBytes) {
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended layout" : "default layout");
+    codes_.clear();
+    WriteTable(6);
+    testkit::WriteFileBytes(Path("as.ntx"), IndexBytes(extended, 1));
+    const uint64_t base = extended ? 4000000000u : 1000000000u;
+    const uint64_t file_end = extended ? 4294967295u : 2000000000u;
+    Table& t = Open("as");
+    ASSERT_TRUE(t.OrderListAdd("as"));
+    t.GoTo(5);
+    ASSERT_TRUE(t.LockRecord());
+    EXPECT_EQ(ProbeInChild({
+                  [&] { return !FreeForOthers("as.dbf", base + 5, 1); },
+                  [&] { return FreeForOthers("as.dbf", base + 4, 1); },
+                  [&] { return FreeForOthers("as.dbf", base + 6, 1); },
+                  [&] { return FreeForOthers("as.dbf", base, 1); },
+              }),
+              0);
+    ASSERT_TRUE(t.LockFile());
+    EXPECT_EQ(ProbeInChild({
+                  [&] { return !FreeForOthers("as.dbf", base + 1, 1); },
+                  [&] { return !FreeForOthers("as.dbf", file_end, 1); },
+                  [&] { return FreeForOthers("as.dbf", base, 1); },
+                  [&] { return FreeForOthers("as.dbf", file_end + 1, 1); },
+              }),
+              0);
+    t.Unlock();
+    EXPECT_EQ(ProbeInChild({[&] { return FreeForOthers("as.dbf", base + 1, file_end - base); }}), 0);
+    wa().Close();
+  }
+}
+
+TEST_F(StationsTest, ASecondProcessSeesTheIndexReadLockWhileAStepRuns) {
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended layout" : "default layout");
+    codes_.clear();
+    WriteTable(4);
+    testkit::WriteFileBytes(Path("as.ntx"), IndexBytes(extended, 1));
+    Table& t = Open("as");
+    ASSERT_TRUE(t.OrderListAdd("as"));
+    int probes = 0, failures = 0;
+    env_.after_lock = [&](const LockCall& c) {
+      if (c.name != "as.ntx" || c.offset >= l::kShareModeByte) return;
+      ++probes;
+      uint64_t writer_start = extended ? l::kIndexExtendedLockStart : l::kIndexDefaultLockByte;
+      uint64_t writer_length = extended ? l::kIndexExtendedLockLength : 1;
+      failures += ProbeInChild({
+                      [&] { return !FreeForOthers("as.ntx", c.offset, 1); },  // a writer must wait
+                      [&] { return FreeForOthers("as.ntx", c.offset, 1, platform::LockKind::kShared); },
+                      [&] { return !FreeForOthers("as.ntx", writer_start, writer_length); },
+                      [&] { return extended ? (c.offset > writer_start && c.offset < writer_start + writer_length)
+                                            : c.offset == 1000000000u; },
+                  }) != 0;
+    };
+    EXPECT_EQ(Walk(t).size(), 4u);
+    env_.after_lock = nullptr;
+    EXPECT_EQ(probes, 5);
+    EXPECT_EQ(failures, 0);
+    // Between steps nothing is held.
+    EXPECT_EQ(ProbeInChild({[&] {
+                return FreeForOthers("as.ntx", extended ? l::kIndexExtendedLockStart : l::kIndexDefaultLockByte,
+                                     extended ? l::kIndexExtendedLockLength : 1);
+              }}),
+              0);
+    wa().Close();
+  }
+}
+
+TEST_F(StationsTest, RecordLocksAcrossProcesses) {
+  WriteTable(6);
+  Table& t = Open("as");
+  t.GoTo(3);
+  ASSERT_TRUE(t.LockRecord());
+  Station other([&](Station& me) {
+    core::Runtime runtime(platform::Env::Default());
+    core::RuntimeScope scope(runtime);
+    WorkAreas& wa = Areas();
+    if (!wa.Use("as", "", true)) return 10;
+    Table* as = wa.Current();
+    as->GoTo(3);
+    if (as->LockRecord()) return 11;   // held by the first station
+    as->GoTo(4);
+    if (!as->LockRecord()) return 12;
+    me.HandOver();                     // the first station tries record 4
+    as->GoTo(5);
+    if (!as->LockRecord()) return 13;  // and record 4 is free again
+    me.HandOver();
+    wa.CloseAll();
+    return 0;
+  });
+  other.WaitForChild();
+  t.GoTo(4);
+  EXPECT_FALSE(t.LockRecord()) << "held by the other station";
+  EXPECT_TRUE(t.LockedRecords().empty()) << "a refused lock leaves none";
+  other.Turn();
+  EXPECT_TRUE(t.LockRecord()) << "locking 5 released 4";
+  other.Release();
+  EXPECT_EQ(other.Join(), 0);
+}
+
+TEST_F(StationsTest, ReplaceWithoutLockInASharedTableIsLockRequired) {
+  WriteTable(2);
+  Table& t = Open("as");
+  t.FieldPut(1, core::Value("X"));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].subcode, 1022);
+  EXPECT_EQ(errors_[0].description, "Lock required");
+  EXPECT_FALSE(errors_[0].can_retry || errors_[0].can_default);
+  ASSERT_TRUE(t.LockRecord());
+  t.FieldPut(1, core::Value("X"));
+  t.Commit();
+  EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(StationsTest, AnotherStationRewritesTheIndexBetweenTwoSteps) {
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended layout" : "default layout");
+    codes_.clear();
+    WriteTable(10);
+    testkit::WriteFileBytes(Path("as.ntx"), IndexBytes(extended, 1));
+    Table& t = Open("as");
+    ASSERT_TRUE(t.OrderListAdd("as"));
+    t.Skip();
+    t.Skip();
+    ASSERT_EQ(t.RecNo(), 3u);
+    // The other station moves B to the end and E to the front, and rewrites
+    // the whole index in place under the writer lock, bumping the version.
+    codes_[1] = "Z";
+    codes_[4] = "A2";
+    std::string rewritten = IndexBytes(extended, 2);
+    Station writer([&](Station&) {
+      auto f = platform::Env::Default().Open("as.ntx", {platform::Access::kReadWrite, platform::Share::kShared,
+                                                        platform::Disposition::kOpenExisting});
+      if (!f.ok()) return 10;
+      uint64_t start = extended ? l::kIndexExtendedLockStart : l::kIndexDefaultLockByte;
+      uint64_t length = extended ? l::kIndexExtendedLockLength : 1;
+      if (!f.value()->Lock(start, length, platform::LockKind::kExclusive, platform::LockWait::kWait).ok()) return 11;
+      if (!f.value()->WriteAt(0, rewritten).ok()) return 12;
+      if (!f.value()->Truncate(rewritten.size()).ok()) return 13;
+      (void)f.value()->Unlock(start, length);
+      return 0;
+    });
+    ASSERT_EQ(writer.Join(), 0);
+    std::vector<uint32_t> rest;
+    for (t.Skip(); !t.Eof(); t.Skip()) rest.push_back(t.RecNo());
+    EXPECT_EQ(rest, (std::vector<uint32_t>{4, 6, 7, 8, 9, 10, 2}));
+    wa().Close();
+  }
+}
+
+TEST_F(StationsTest, FilesHeldExclusivelyElsewhereFailSilently) {
+  WriteTable(3);
+  codes_ = {"C", "B", "A"};
+  testkit::WriteFileBytes(Path("as.ntx"), IndexBytes(false, 1));
+  for (const char* held : {"as.dbf", "as.ntx"}) {
+    SCOPED_TRACE(held);
+    errors_.clear();
+    Station holder([&](Station& me) {
+      auto f = platform::Env::Default().Open(held, {platform::Access::kReadWrite, platform::Share::kExclusive,
+                                                    platform::Disposition::kOpenExisting});
+      if (!f.ok()) return 10;
+      me.HandOver();
+      return 0;
+    });
+    holder.WaitForChild();
+    if (std::string(held) == "as.dbf") {
+      EXPECT_FALSE(wa().Use("as", "", true));
+      EXPECT_TRUE(wa().net_error());
+    } else {
+      Table& t = Open("as");
+      EXPECT_FALSE(t.OrderListAdd("as"));
+      EXPECT_TRUE(wa().net_error());
+      EXPECT_EQ(Walk(t), (std::vector<uint32_t>{1, 2, 3})) << "record-number order";
+      wa().Close();
+    }
+    EXPECT_TRUE(errors_.empty()) << "no message";
+    holder.Release();
+    EXPECT_EQ(holder.Join(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace skelbo2::tables
