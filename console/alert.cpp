@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "console/picture.h"
 
 namespace skelbo2::console {
 namespace {
@@ -15,7 +16,6 @@ constexpr char kButtonColour[] = "W+/B";
 int HalfUp(int twice) { return static_cast<int>(std::floor(twice / 2.0 + 0.5)); }
 int HalfDown(int twice) { return static_cast<int>(std::floor(twice / 2.0)); }
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 }  // namespace
 
@@ -131,7 +131,7 @@ int Alert(std::string_view message, const std::vector<std::string>& options) {
         default:
           if (e.code > 32 && e.code <= 255) {
             for (int i = 0; i < n; ++i) {
-              if (Lower(static_cast<unsigned char>(a.buttons[i][0])) == Lower(static_cast<unsigned char>(e.code))) {
+              if (UpperAscii(static_cast<unsigned char>(a.buttons[i][0])) == UpperAscii(static_cast<unsigned char>(e.code))) {
                 chosen = i + 1;
                 break;
               }

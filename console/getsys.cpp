@@ -20,7 +20,6 @@ struct Field {
   VarHandle variable;
   std::string name;  // upper-cased
   Picture picture;
-  std::string picture_text;
   uint8_t unselected = 0x70;
   uint8_t enhanced = 0x70;
 };
@@ -46,16 +45,8 @@ GetListState& Gets() { return core::rt().Get<GetListState>(); }
 
 std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : out) c = UpperAscii(static_cast<unsigned char>(c));
   return out;
-}
-
-// Writes text at (row, col) in one attribute, leaving the colour list as it was.
-void WriteInAttr(int row, int col, std::string_view text, uint8_t attr) {
-  std::string previous = SetColour(AttributeSpec(attr));
-  WriteAt(row, col, text);
-  SetColour(previous);
 }
 
 // The mask a field edits with: the picture's mask, or one made from the value.
@@ -110,7 +101,7 @@ void ShowUnfocused(const Field& f) {
   std::string text = Formatted(f.variable.Get(), f.picture);
   if (f.picture.scroll_width > 0 && static_cast<int>(text.size()) > f.picture.scroll_width)
     text.resize(f.picture.scroll_width);
-  WriteInAttr(f.row, f.col, text, f.unselected);  // cut at the right edge by WriteText
+  WriteInColour(f.row, f.col, text, f.unselected);  // cut at the right edge by WriteText
 }
 
 enum class Exit { kNone, kUp, kDown, kTop, kEnter, kWrite, kEscape };
@@ -146,7 +137,7 @@ class FieldEditor {
 
   void Show() const {
     Window w = WindowOf(f_.picture, static_cast<int>(buffer_.size()), pos_);
-    WriteInAttr(f_.row, f_.col, std::string_view(buffer_).substr(w.first, w.width), f_.enhanced);
+    WriteInColour(f_.row, f_.col, std::string_view(buffer_).substr(w.first, w.width), f_.enhanced);
     int col = f_.col + (pos_ - w.first);
     SetPos(f_.row, std::min(col, kLastCol));
   }
@@ -381,6 +372,12 @@ void ShowScoreboard() {
 
 EntrySettings& Entry() { return core::rt().Get<EntrySettings>(); }
 
+void WriteInColour(int row, int col, std::string_view text, uint8_t attr) {
+  std::string previous = SetColour(AttributeSpec(attr));
+  WriteAt(row, col, text);
+  SetColour(previous);
+}
+
 VarHandle VarHandle::Of(core::Value& variable) {
   core::Value* v = &variable;
   return VarHandle([v] { return *v; }, [v](const core::Value& value) { *v = value; });
@@ -392,7 +389,6 @@ void Get(int row, int col, VarHandle variable, std::string_view picture, std::st
   f.col = col;
   f.variable = std::move(variable);
   f.name = Upper(name);
-  f.picture_text = std::string(picture);
   f.picture = Picture::Parse(picture);
   f.unselected = ColourSlot(5);
   f.enhanced = ColourSlot(2);

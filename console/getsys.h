@@ -48,6 +48,7 @@
 // before; the last key (console::LastKey) is the key that ended it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,10 @@ void ClearGets();
 
 // The number of pending fields (not yet read).
 int PendingGets();
+
+// Writes text at (row, col) in one attribute byte, leaving the colour list
+// as it was (fields and menu prompts are drawn this way).
+void WriteInColour(int row, int col, std::string_view text, uint8_t attr);
 
 // The field being edited, for code that runs inside a read (a hot-key
 // action such as the calculator): its upper-cased name and its variable.

@@ -255,35 +255,37 @@ TEST_F(FieldEntry, UpOnFirstAndDownOnLastKeepTheFocus) {
   EXPECT_EQ(CurrentFieldName(), "");
 }
 
-TEST_F(FieldEntry, EnterMovesOnAndCtrlHomeGoesToTheTop) {
-  core::Value a = "    ", b = "    ";
-  Get(1, 0, VarHandle::Of(a), "XXXX", "a");
-  Get(2, 0, VarHandle::Of(b), "XXXX", "b");
-  kb().PushKeys({'1', key::kEnter, key::kCtrlHome, '3', key::kTab, '2', key::kEnter});
-  EXPECT_TRUE(Read());
-  EXPECT_EQ(a.text(), "31  ");
-  EXPECT_EQ(b.text(), "2   ");
-}
+struct ListCase {
+  const char* name;
+  std::vector<int> keys;
+  const char* a;  // the two fields' values afterwards, both "    " before
+  const char* b;
+};
 
-TEST_F(FieldEntry, EscKeepsFieldsLeftEarlier) {
+class TwoFields : public FieldEntry, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(TwoFields, MoveAndEnd) {
   core::Value a = "    ", b = "    ";
   Get(1, 0, VarHandle::Of(a), "XXXX");
   Get(2, 0, VarHandle::Of(b), "XXXX");
-  kb().PushKeys({'1', key::kDown, '2', key::kEsc});
+  for (int k : GetParam().keys) kb().PushKey(k);
   Read();
-  EXPECT_EQ(a.text(), "1   ");
-  EXPECT_EQ(b.text(), "    ");
-}
-
-TEST_F(FieldEntry, PgDnEndsTheReadKeepingTheValue) {
-  core::Value a = "    ", b = "    ";
-  Get(1, 0, VarHandle::Of(a), "XXXX");
-  Get(2, 0, VarHandle::Of(b), "XXXX");
-  kb().PushKeys({'1', key::kPgDn});
-  EXPECT_TRUE(Read());
-  EXPECT_EQ(a.text(), "1   ");
+  EXPECT_EQ(a.text(), GetParam().a);
+  EXPECT_EQ(b.text(), GetParam().b);
+  EXPECT_EQ(kb().pending(), 0u);  // the read ended with the last key
   EXPECT_EQ(PendingGets(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwoFields,
+    ::testing::Values(
+        ListCase{"EnterCtrlHomeTab", {'1', key::kEnter, key::kCtrlHome, '3', key::kTab, '2', key::kEnter}, "31  ", "2   "},
+        ListCase{"ShiftTabGoesUp", {key::kDown, '2', key::kShiftTab, '1', key::kEnter, key::kEnter}, "1   ", "2   "},
+        ListCase{"EscKeepsFieldsLeftEarlier", {'1', key::kDown, '2', key::kEsc}, "1   ", "    "},
+        ListCase{"PgDnStoresAndEnds", {'1', key::kPgDn}, "1   ", "    "},
+        ListCase{"PgUpStoresAndEnds", {key::kDown, '2', key::kPgUp}, "    ", "2   "},
+        ListCase{"CtrlWStoresAndEnds", {'1', key::kCtrlEnd}, "1   ", "    "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Global settings ------------------------------------------------------------
 
@@ -294,6 +296,7 @@ TEST_F(FieldEntry, InsStaysSwitchedForTheNextRead) {
   kb().PushKeys({key::kIns, key::kEnter});
   Read();
   EXPECT_FALSE(Entry().insert);
+  EXPECT_EQ(kb().Row(0), std::string(80, ' '));  // no status text while the scoreboard is off
 
   core::Value second = "abcd";
   Get(1, 0, VarHandle::Of(second));

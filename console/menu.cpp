@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/colour.h"
 #include "console/console.h"
 #include "core/runtime.h"
 
@@ -15,8 +14,6 @@ struct MenuState {
 
 MenuState& Menus() { return core::rt().Get<MenuState>(); }
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
 // The prompt the variable names, kept within 1..count.
 int ChoiceFrom(const VarHandle& choice, int count) {
   core::Value v = choice.Get();
@@ -25,18 +22,14 @@ int ChoiceFrom(const VarHandle& choice, int count) {
   return n > count ? count : static_cast<int>(n);
 }
 
-void Draw(const MenuPrompt& p, uint8_t attr) {
-  std::string previous = SetColour(AttributeSpec(attr));
-  WriteAt(p.row, p.col, p.text);
-  SetColour(previous);
-}
+void Draw(const MenuPrompt& p, uint8_t attr) { WriteInColour(p.row, p.col, p.text, attr); }
 
 // The first prompt whose text, without leading blanks, begins with c; 0 if none.
 int PromptByLetter(const std::vector<MenuPrompt>& prompts, unsigned char c) {
   for (size_t i = 0; i < prompts.size(); ++i) {
     const std::string& t = prompts[i].text;
     size_t first = t.find_first_not_of(' ');
-    if (first != std::string::npos && Lower(static_cast<unsigned char>(t[first])) == Lower(c))
+    if (first != std::string::npos && UpperAscii(static_cast<unsigned char>(t[first])) == UpperAscii(c))
       return static_cast<int>(i) + 1;
   }
   return 0;

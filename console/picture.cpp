@@ -12,9 +12,10 @@ bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A'
 // Letters of the code page: ASCII letters and every byte above 127 (the
 // Polish letters among them); nothing finer is needed for a filter.
 bool IsLetter(unsigned char c) { return IsAsciiLetter(c) || c >= 128; }
-char UpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c); }
 
 }  // namespace
+
+char UpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c); }
 
 Picture Picture::Parse(std::string_view picture) {
   Picture p;
