@@ -1,0 +1,33 @@
+// Converting reports of 100 and 1,000 pages: pages per second.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/runtime.h"
+#include "pdf/pdf_document.h"
+
+using namespace skelbo2;
+
+static void BM_ConvertReport(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  auto dir = std::filesystem::temp_directory_path() / ("skelbo2_pdf_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  {
+    std::ofstream out("in.txt", std::ios::binary);
+    for (int i = 0; i < pages * 60; ++i)
+      out << "0001 Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4 (100 " << i << "      12.50\r\n";
+  }
+  core::Runtime runtime(platform::Env::Default());
+  core::RuntimeScope scope(runtime);
+  for (auto _ : state) pdf::TworzPdf("IN.TXT", "BENCH", 1);
+  state.counters["pages/s"] = benchmark::Counter(pages * state.iterations(), benchmark::Counter::kIsRate);
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ConvertReport)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
