@@ -13,8 +13,9 @@ constexpr size_t kLineWidth = 58;
 constexpr char kBoxColour[] = "W+/R";
 constexpr char kButtonColour[] = "W+/B";
 
-int HalfUp(int twice) { return static_cast<int>(std::floor(twice / 2.0 + 0.5)); }
-int HalfDown(int twice) { return static_cast<int>(std::floor(twice / 2.0)); }
+// n / 2 rounded half up, and rounded down (also for negative n).
+int HalfUp(int n) { return static_cast<int>(std::floor(n / 2.0 + 0.5)); }
+int HalfDown(int n) { return static_cast<int>(std::floor(n / 2.0)); }
 
 
 }  // namespace
