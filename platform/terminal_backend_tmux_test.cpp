@@ -1,6 +1,7 @@
 // End to end: the keycodes tool in a real terminal (tmux, 80 x 25), keys sent
 // with send-keys, codes and colours read back with capture-pane.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,7 +47,9 @@ class Tmux {
   ~Tmux() { RunCapture(Base() + " kill-server 2>/dev/null"); }
   std::string Base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
   void Start(const std::string& term, int cols, int rows) {
-    std::string program = std::string("env TERM=") + term + " LANG=C.UTF-8 " + KEYCODES_PATH;
+    StartCommand(std::string("env TERM=") + term + " LANG=C.UTF-8 " + KEYCODES_PATH, cols, rows);
+  }
+  void StartCommand(const std::string& program, int cols, int rows) {
     RunCapture(Base() + " new-session -d -s t -x " + std::to_string(cols) + " -y " +
                std::to_string(rows) + " " + Quote(program));
   }
@@ -134,6 +137,38 @@ TEST(KeycodesInSmallTerminal, ShowsWhatFitsAndSaysSo) {
   EXPECT_TRUE(tmux.WaitForRow(0, " skelbo2 keycodes: nacisnij klawisz (Esc dwa r"));
   tmux.Send("F5");
   EXPECT_TRUE(tmux.WaitForRow(2, " -4 "));
+}
+
+TEST(KeycodesInTmux, TerminalIsPutBackOnSigterm) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string pid_file = testing::TempDir() + "keycodes-" + std::to_string(getpid()) + ".pid";
+  std::remove(pid_file.c_str());
+  // The shell starts keycodes on the terminal, notes its process id, and
+  // after it ends shows the terminal's modes.
+  std::string script = std::string("TERM=xterm-256color LANG=C.UTF-8 ") + KEYCODES_PATH +
+                       " </dev/tty & echo $! >" + pid_file +
+                       "; wait; printf 'modes:'; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon "
+                       "-e -icanon -e echo -e -echo | tr '\\n' ' '; echo; sleep 30";
+  Tmux tmux;
+  tmux.StartCommand("sh -c " + Quote(script), 80, 25);
+  ASSERT_TRUE(tmux.WaitForRow(1, " kod")) << tmux.Capture();
+  FILE* f = std::fopen(pid_file.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  int pid = 0;
+  ASSERT_EQ(std::fscanf(f, "%d", &pid), 1);
+  std::fclose(f);
+  std::remove(pid_file.c_str());
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  std::string screen;
+  for (int i = 0; i < 200; ++i) {
+    screen = tmux.Capture();
+    if (screen.find("modes:") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // Back on the normal screen, in the modes the shell had: line editing and echo.
+  EXPECT_EQ(screen.find("skelbo2 keycodes"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("modes:icanon echo"), std::string::npos) << screen;
 }
 
 }  // namespace
