@@ -154,7 +154,8 @@ int ReadKey(double wait);
 // early and is consumed. The pause of every retry loop. Returns the key or 0.
 int Pause(double seconds);
 // As ReadKey(wait), but also returns left mouse clicks (code key::kMouseClick
-// with the cell), for the alert box; mouse reporting is on during the call.
+// with the cell), for the alert box. Mouse reporting is switched on by this
+// call and off again by the next ReadKey or Pause.
 // A time-out returns code 0.
 InputEvent ReadEvent(std::optional<double> wait);
 // The last key taken by any part of the program; a read that returns 0

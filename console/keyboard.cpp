@@ -21,6 +21,9 @@ std::optional<InputEvent> Take(ConsoleState& s, bool keys_only) {
 // wait: nullopt returns at once, 0 (or less) waits without limit, else seconds.
 std::optional<InputEvent> Read(std::optional<double> wait, bool keys_only) {
   ConsoleState& s = State();
+  // Clicks are wanted only by readers of events; the mode stays until a key
+  // reader comes, so a loop of event reads does not switch it on and off.
+  if (s.backend) s.backend->EnableMouse(!keys_only);
   Pump(s);
   if (auto event = Take(s, keys_only)) return event;
   if (!wait || !s.backend) return std::nullopt;
@@ -57,16 +60,7 @@ int ReadKey(double wait) {
 int Pause(double seconds) { return seconds > 0 ? ReadKey(seconds) : ReadKey(); }
 
 InputEvent ReadEvent(std::optional<double> wait) {
-  ConsoleState& s = State();
-  if (s.backend) s.backend->EnableMouse(true);
-  std::optional<InputEvent> event;
-  try {
-    event = Read(wait && *wait < 0 ? std::nullopt : wait, false);
-  } catch (...) {
-    if (s.backend) s.backend->EnableMouse(false);
-    throw;
-  }
-  if (s.backend) s.backend->EnableMouse(false);
+  auto event = Read(wait && *wait < 0 ? std::nullopt : wait, false);
   return event ? *event : InputEvent::Key(0);
 }
 

@@ -99,11 +99,12 @@ TEST_F(KeyboardTest, ClicksReachOnlyReadEvent) {
   InputEvent e = ReadEvent(std::nullopt);
   EXPECT_EQ(e, InputEvent::Click(3, 4));
   EXPECT_EQ(ReadEvent(std::nullopt), InputEvent::Key('k'));
-  EXPECT_FALSE(kb().mouse_enabled());
+  EXPECT_TRUE(kb().mouse_enabled());
 
   kb().PushClick(1, 1);
   kb().PushKeyAt(2, 'm');
   EXPECT_EQ(ReadKey(5), 'm');  // the click is passed over
+  EXPECT_FALSE(kb().mouse_enabled());
   EXPECT_EQ(ReadEvent(1.0).code, 0);
 }
 
