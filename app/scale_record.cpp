@@ -77,8 +77,8 @@ std::string LookupNumber(std::string_view kod13) {
   return out;
 }
 
-std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,
-                        std::string_view nazwa, double cena2) {
+std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view kod13,
+                            std::string_view nazwa, double cena2) {
   const bool old = layout == ScaleLayout::kOld;
   std::string r;
   r.reserve(136);
@@ -97,8 +97,12 @@ std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod1
     r += kStandardTail;
     if (dibal500) r += kDibal500Suffix;
   }
-  r += kCrLf;
   return r;
+}
+
+std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,
+                        std::string_view nazwa, double cena2) {
+  return ScaleRecordBody(layout, dibal500, kod13, nazwa, cena2) + std::string(kCrLf);
 }
 
 }  // namespace skelbo2::app

@@ -59,6 +59,9 @@ bool IsExported(std::string_view kod13, double cena2);
 // The look-up number: characters 4 to 7 of KOD13 (blanks where it is shorter).
 std::string LookupNumber(std::string_view kod13);
 
+// One record without its line end (the generator ends it with a new line).
+std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view kod13,
+                            std::string_view nazwa, double cena2);
 // One whole record, CR LF included.
 std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,
                         std::string_view nazwa, double cena2);

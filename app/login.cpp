@@ -1,0 +1,136 @@
+#include "app/login.h"
+
+#include <string>
+
+#include "app/login_gate.h"
+#include "app/slots.h"
+#include "console/_fun1.h"
+#include "console/_fun3.h"
+#include "console/console.h"
+#include "console/errorsys.h"
+#include "console/getsys.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "tables/locks.h"
+#include "tables/work_areas.h"
+
+namespace skelbo2::app {
+namespace {
+
+constexpr int kFirmaArea = 1;
+constexpr int kAssortmentArea = 2;
+constexpr const char* kFirma = "firma";
+constexpr const char* kFirmaFile = "firma.dbf";
+constexpr int kSharedTries = 15;
+constexpr int kAssortmentTries = 20;
+constexpr double kSlotLockSeconds = 20;
+
+// Held from before the probe until INIT_DBF's shared reopen is decided.
+struct LoginState {
+  LoginGate gate;
+};
+
+LoginGate& Gate() { return core::rt().Get<LoginState>().gate; }
+core::ProgramValues& Values() { return core::rt().Get<core::ProgramValues>(); }
+
+std::string SlotsOf(tables::Table& firma) {
+  return firma.FieldGet(firma.FieldPos("ST")).text();
+}
+
+void WriteSlots(tables::Table& firma, const std::string& st) {
+  firma.FieldPut(firma.FieldPos("ST"), core::Value(st));
+  firma.Commit();
+}
+
+int TurnedAway(const char* message) {
+  Gate().Leave();
+  console::Okno_(message, "..");
+  return 0;
+}
+
+[[noreturn]] void EndProgram() { throw core::ProgramExit{0}; }
+
+}  // namespace
+
+int InNet() {
+  console::CallPlace place("IN_NET");
+  tables::WorkAreas& areas = tables::Areas();
+  areas.Select(kFirmaArea);
+  areas.Close();
+
+  console::Refresh();  // "PROSZE CZEKAC" is seen while the gate is waited for
+  Gate().Enter(core::rt().env(), kFirmaFile);
+
+  if (tables::NetUse(kFirma, kFirma, /*exclusive=*/true, 1)) {
+    // Nobody else has the table open: every mark is stale.
+    WriteSlots(*areas.Current(), std::string(kFreshSlots));
+    return 1;
+  }
+  if (!tables::NetUse(kFirma, kFirma, /*exclusive=*/false, 1)) return TurnedAway("Mam problemy z wejsciem");
+  if (!tables::RecLock(kSlotLockSeconds)) return TurnedAway("Mam problemy z wejsciem");
+
+  tables::Table& firma = *areas.Current();
+  const std::string st = SlotsOf(firma);
+  const int slot = FirstFreeSlot(st);
+  if (slot == 0) {
+    firma.Unlock();
+    return TurnedAway("Wszystkie stacje zajete");
+  }
+  WriteSlots(firma, WithSlot(st, slot, '1'));
+  firma.Unlock();
+  return slot;
+}
+
+bool InitDbf() {
+  console::CallPlace place("INIT_DBF");
+  tables::WorkAreas& areas = tables::Areas();
+  areas.Select(kFirmaArea);
+  areas.Close();
+  const bool reopened = tables::NetUse(kFirma, kFirma, /*exclusive=*/false, kSharedTries);
+  Gate().Leave();
+  if (!reopened) {
+    console::Okno_("Musisz zaczekac");
+    OutNet();
+    EndProgram();
+  }
+
+  core::ProgramValues& values = Values();
+  values.hh = PeriodDir(areas.Current()->FieldGet(areas.Current()->FieldPos("BMR")).text());
+
+  areas.Select(kAssortmentArea);
+  const std::string table = values.hh + "\\as";
+  const std::string unavailable = "Plik " + table + " niedostepny";
+  if (!console::FileX(table + ".dbf")) {
+    console::ClearScreen();
+    console::SetPos(0, 0);
+    console::ClearGets();
+    console::Okno_(unavailable);
+    OutNet();
+    EndProgram();
+  }
+  if (!tables::NetUse(table, "as", /*exclusive=*/false, kAssortmentTries)) {
+    console::Okno_(unavailable);
+    return false;
+  }
+  tables::Table& as = *areas.Current();
+  as.OrderListClear();
+  as.OrderListAdd(table);
+  return true;
+}
+
+bool OutNet() {
+  console::CallPlace place("OUT_NET");
+  tables::WorkAreas& areas = tables::Areas();
+  const int previous = areas.current();
+  areas.Select(kFirmaArea);
+  if (tables::Table* firma = areas.Current()) {
+    if (tables::RecLock(kSlotLockSeconds)) {
+      WriteSlots(*firma, WithSlot(SlotsOf(*firma), Values().stacja, '0'));
+      firma->Unlock();
+    }
+  }
+  areas.Select(previous);
+  return true;
+}
+
+}  // namespace skelbo2::app

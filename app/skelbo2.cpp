@@ -1,0 +1,184 @@
+#include "app/skelbo2.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/scale_record.h"
+#include "console/_fun3.h"
+#include "console/errorsys.h"
+#include "core/error.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "platform/env.h"
+#include "report/output.h"
+#include "report/view_druk.h"
+#include "tables/work_areas.h"
+
+namespace skelbo2::app {
+namespace {
+
+constexpr int kAssortmentArea = 2;
+constexpr size_t kCopyBlock = 8192;
+constexpr int kOpenErrorCode = 2012;   // "Open error" and "Create error"
+constexpr int kReadErrorCode = 2011;
+constexpr int kWriteErrorCode = 2016;
+
+core::ErrorAnswer RaiseCopyError(int gen_code, int subcode, const char* description,
+                                 std::string_view file, int os_code) {
+  core::ErrorRecord e;
+  e.gen_code = gen_code;
+  e.subsystem = "BASE";
+  e.subcode = subcode;
+  e.description = description;
+  e.file_name = std::string(file);
+  e.os_code = os_code;
+  e.can_retry = true;
+  e.can_default = true;
+  return core::Raise(e);
+}
+
+// Opens name, asking the error report again and again while it fails;
+// nullptr after "Default".
+std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platform::OpenOptions& opts,
+                                            int gen_code, const char* description) {
+  for (;;) {
+    auto file = core::rt().env().Open(name, opts);
+    if (file.ok()) return std::move(file.value());
+    if (RaiseCopyError(gen_code, kOpenErrorCode, description, name, file.error()) ==
+        core::ErrorAnswer::kDefault)
+      return nullptr;
+  }
+}
+
+// A field of the exported table that must exist. A missing one is reported
+// once per run; "Default" goes on with an empty value (no article qualifies).
+class Field {
+ public:
+  Field(tables::Table& table, const char* name) : table_(table), name_(name), pos_(table.FieldPos(name)) {}
+  core::Value Get() {
+    if (pos_ == 0) {
+      if (!reported_) {
+        reported_ = true;
+        core::ErrorRecord e;
+        e.gen_code = kNoVariable;
+        e.subsystem = "BASE";
+        e.subcode = 1003;
+        e.description = "Variable does not exist";
+        e.operation = name_;
+        e.can_default = true;
+        (void)core::Raise(e);
+      }
+      return core::Value();
+    }
+    return table_.FieldGet(pos_);
+  }
+
+ private:
+  static constexpr int kNoVariable = 14;
+  tables::Table& table_;
+  const char* name_;
+  int pos_;
+  bool reported_ = false;
+};
+
+}  // namespace
+
+void RegisterGenerators() {
+  report::RegisterReportGenerator(kGeneratorName, [](std::span<core::Value* const>) { Skelbo2Txt(); });
+}
+
+void Skelbo2Txt() {
+  console::CallPlace place("SKELBO2_TXT");
+  tables::Table* table = tables::Areas().Current();
+  if (!table) return;
+  table->GoTop();
+  const ScaleLayout layout = console::FileX("DIBAL.OLD") ? ScaleLayout::kOld : ScaleLayout::kStandard;
+  // Looked up once: a marker appearing halfway through the run must not give
+  // a file whose records differ in length.
+  const bool dibal500 = layout == ScaleLayout::kStandard && console::FileX("DIBAL.500");
+  Field kod13(*table, "KOD13"), cena2(*table, "CENA2"), nazwa(*table, "NAZWA");
+  while (!table->Eof()) {
+    const core::Value code = kod13.Get();
+    if (code.text().starts_with("28")) {
+      const double price = cena2.Get().number();
+      if (IsExported(code.text(), price)) {
+        report::Print(ScaleRecordBody(layout, dibal500, code.text(), nazwa.Get().text(), price));
+        report::NewLine();
+      }
+    }
+    table->Skip();
+  }
+}
+
+void CopyReportFile(std::string_view from, std::string_view to) {
+  platform::OpenOptions in_opts;
+  in_opts.access = platform::Access::kRead;
+  in_opts.share = platform::Share::kShared;
+  in_opts.disposition = platform::Disposition::kOpenExisting;
+  auto in = OpenForCopy(from, in_opts, core::gen::kOpen, "Open error");
+  if (!in) return;
+  platform::OpenOptions out_opts;
+  out_opts.access = platform::Access::kReadWrite;
+  out_opts.share = platform::Share::kShared;
+  out_opts.disposition = platform::Disposition::kCreateAlways;
+  auto out = OpenForCopy(to, out_opts, core::gen::kCreate, "Create error");
+  if (!out) return;
+
+  std::array<char, kCopyBlock> block;
+  uint64_t offset = 0;
+  for (;;) {
+    auto got = in->ReadAt(offset, block);
+    if (!got.ok()) {
+      if (RaiseCopyError(core::gen::kRead, kReadErrorCode, "Read error", from, got.error()) ==
+          core::ErrorAnswer::kDefault)
+        return;
+      continue;
+    }
+    if (*got == 0) return;
+    std::string_view data(block.data(), *got);
+    size_t done = 0;
+    while (done < data.size()) {
+      auto written = out->WriteAt(offset + done, data.substr(done));
+      if (written.ok() && *written == data.size() - done) {
+        done = data.size();
+        break;
+      }
+      if (written.ok()) done += *written;
+      const int os = written.ok() ? platform::dos::kDiskFull : written.error();
+      if (RaiseCopyError(core::gen::kWrite, kWriteErrorCode, "Write error", to, os) ==
+          core::ErrorAnswer::kDefault)
+        return;
+    }
+    offset += data.size();
+  }
+}
+
+bool Skelbo2_() {
+  console::CallPlace place("SKELBO2_");
+  tables::WorkAreas& areas = tables::Areas();
+  areas.Select(kAssortmentArea);
+  tables::Table* table = areas.Current();
+  if (!table || table->FieldPos("KOD13") == 0) return false;
+  table->GoTop();
+
+  platform::Env& env = core::rt().env();
+  core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
+  // A drive mapped to a fresh folder has no "Program Files" yet: make it too.
+  (void)env.MakeDir(kScaleFolderParent);
+  (void)env.MakeDir(kScaleFolder);
+  values.plik2 = std::string(kScaleFile);
+  (void)env.Delete(values.plik2);
+  (void)env.MakeDir(kReportFolder);
+  values.plik = std::string(kReportFile);
+
+  RegisterGenerators();
+  report::ViewDruk("Skelbo2_txt", values.plik);
+
+  CopyReportFile(values.plik, values.plik2);
+  areas.Select(kAssortmentArea);
+  areas.Close();
+  return true;
+}
+
+}  // namespace skelbo2::app

@@ -1,0 +1,48 @@
+// The scale export: the assortment of the working period as the import file
+// TX.TXT of the scale program DibalCOM.
+//
+// Skelbo2_ (the system's SKELBO2_) runs it with the assortment table open in
+// work area 2: it makes the folders, has the report capture write
+// "DIBALRMS\TX.TXT" through the generator Skelbo2Txt and show it in the viewer
+// until the user leaves it, then copies the file byte for byte to
+// "C:\Program Files\DibalCOM\TX.TXT", where DibalCOM picks it up.
+//
+// Skelbo2Txt (SKELBO2_TXT), registered as the report generator "SKELBO2_TXT",
+// walks the current work area's table in its controlling order (deleted
+// records passed over) and writes one record (scale_record.h) per exported
+// article: old layout when "DIBAL.OLD" exists, standard otherwise, "00" more
+// per standard record when "DIBAL.500" exists. Both markers are looked up once
+// per run, so every record of one file has the same length.
+//
+// The copy's failures go to the run-time error report (subsystem "BASE"):
+// 2012 "Open error" (the report file), 2012 "Create error" (the copy),
+// 2016 "Write error" (the copy); "Retry" tries again, "Default" gives the
+// copy up (a write stops with the blocks written so far).
+#pragma once
+
+#include <string_view>
+
+namespace skelbo2::app {
+
+inline constexpr std::string_view kReportFolder = "DIBALRMS";
+inline constexpr std::string_view kReportFile = "DIBALRMS\\TX.TXT";
+inline constexpr std::string_view kScaleFolderParent = "C:\\Program Files";
+inline constexpr std::string_view kScaleFolder = "C:\\Program Files\\DibalCOM";
+inline constexpr std::string_view kScaleFile = "C:\\Program Files\\DibalCOM\\TX.TXT";
+inline constexpr std::string_view kGeneratorName = "SKELBO2_TXT";
+
+// SKELBO2_: false (and nothing done) when the table in work area 2 has no
+// field KOD13, true otherwise. Closes work area 2.
+bool Skelbo2_();
+
+// SKELBO2_TXT: the report generator.
+void Skelbo2Txt();
+
+// Registers Skelbo2Txt in the report-generator registry (again is harmless).
+void RegisterGenerators();
+
+// Copies a file byte for byte in blocks of 8192 bytes, the destination
+// created anew; failures go to the run-time error report as described above.
+void CopyReportFile(std::string_view from, std::string_view to);
+
+}  // namespace skelbo2::app

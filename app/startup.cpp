@@ -1,0 +1,83 @@
+#include "app/startup.h"
+
+#include <string>
+
+#include "app/login.h"
+#include "app/skelbo2.h"
+#include "console/_fun1.h"
+#include "console/console.h"
+#include "console/errorsys.h"
+#include "console/getsys.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "tables/work_areas.h"
+
+namespace skelbo2::app {
+namespace {
+
+constexpr int kCursorHidden = 0;
+constexpr int kCursorNormal = 1;
+
+// Colours, cursor, a cleared screen with the cursor home, no pending fields.
+void FreshScreen() {
+  console::SetColour("");
+  console::SetCursorShape(kCursorNormal);
+  console::ClearScreen();
+  console::SetPos(0, 0);
+  console::ClearGets();
+}
+
+}  // namespace
+
+void ApplyStartupSettings() {
+  core::ProgramSettings& s = core::rt().Get<core::ProgramSettings>();
+  s.exclusive = false;
+  s.century = true;
+  s.date_format = "dd.mm.yyyy";
+  s.soft_seek = true;
+  s.bell = false;
+  s.cancel = false;
+  s.file_case = core::NameCase::kLower;
+  s.dir_case = core::NameCase::kLower;
+  s.trim_file_names = true;
+
+  tables::Areas().set_hide_deleted(true);
+
+  console::EntrySettings& entry = console::Entry();
+  entry.scoreboard = false;
+  entry.wrap = true;
+  entry.confirm = true;
+  entry.insert = true;
+}
+
+void Main() {
+  console::CallPlace place("MAIN");
+  ApplyStartupSettings();
+  console::SetCursorShape(kCursorHidden);
+
+  core::rt().set_exit_code(0);
+  console::StuffKeys();
+  console::ClearScreen();
+  console::SetPos(0, 0);
+  console::ClearGets();
+  console::SetColour("");
+  console::SetCursorShape(kCursorNormal);
+
+  console::Okno_("PROSZE CZEKAC", "...");
+
+  core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
+  values.stacja = InNet();
+  if (values.stacja == 0) throw core::ProgramExit{0};
+  if (!InitDbf()) {
+    OutNet();
+    throw core::ProgramExit{0};
+  }
+  Skelbo2_();
+  OutNet();
+
+  FreshScreen();
+  console::NewLineOut(kClosingLine);
+  console::Refresh();
+}
+
+}  // namespace skelbo2::app

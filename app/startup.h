@@ -1,0 +1,28 @@
+// The program's entry: start-up settings, log-in, the export, log-out.
+//
+// Main (the system's MAIN) runs the whole program on the current runtime root,
+// whose console already has a backend and whose error handler is installed:
+//   settings, a cleared screen with the staying "PROSZE CZEKAC" window,
+//   STACJA := InNet() (0 ends the program), InitDbf() (false: OutNet and end),
+//   Skelbo2_(), OutNet(), then a cleared screen with "Koniec pracy programu
+//   Skelbo2" at the start of the second row.
+// The early ends throw core::ProgramExit{0}; a normal end returns. Exit code 1
+// comes only from "Quit" in the run-time error report.
+#pragma once
+
+#include <string_view>
+
+namespace skelbo2::app {
+
+inline constexpr std::string_view kClosingLine = "Koniec pracy programu Skelbo2";
+
+// The program-wide settings fixed at start: tables open shared, deleted
+// records hidden, four-digit years "dd.mm.yyyy", soft seek, no scoreboard, no
+// bell, menu wrap, confirm, insert mode, the break key off, file and folder
+// names trimmed and folded to lower case.
+void ApplyStartupSettings();
+
+// MAIN. Command-line arguments have no effect on the run and are not passed.
+void Main();
+
+}  // namespace skelbo2::app
