@@ -148,7 +148,7 @@ TEST(KeycodesInTmux, TerminalIsPutBackOnSigterm) {
   std::string script = std::string("TERM=xterm-256color LANG=C.UTF-8 ") + KEYCODES_PATH +
                        " </dev/tty & echo $! >" + pid_file +
                        "; wait; printf 'modes:'; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon "
-                       "-e -icanon -e echo -e -echo | tr '\\n' ' '; echo; sleep 30";
+                       "-e -icanon -e echo -e -echo | tr '\\n' ' '; echo ':done'; sleep 30";
   Tmux tmux;
   tmux.StartCommand("sh -c " + Quote(script), 80, 25);
   ASSERT_TRUE(tmux.WaitForRow(1, " kod")) << tmux.Capture();
@@ -163,7 +163,7 @@ TEST(KeycodesInTmux, TerminalIsPutBackOnSigterm) {
   std::string screen;
   for (int i = 0; i < 200; ++i) {
     screen = tmux.Capture();
-    if (screen.find("modes:") != std::string::npos) break;
+    if (screen.find(":done") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   // Back on the normal screen, in the modes the shell had: line editing and echo.
