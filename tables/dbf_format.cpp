@@ -53,6 +53,12 @@ double Pow10(uint32_t n) { return std::pow(10.0, static_cast<double>(n)); }
 
 }  // namespace
 
+std::string AsciiUpper(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = ToUpperAscii(c);
+  return s;
+}
+
 std::optional<DbfHeader> ParseDbfHeader(std::string_view b) {
   if (b.size() < kDbfHeaderSize) return std::nullopt;
   DbfHeader h;

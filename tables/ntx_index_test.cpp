@@ -240,14 +240,11 @@ TEST_F(NtxTest, ExpressionKeys) {
   WriteTable({"x", "b", "A", "c"});
   std::vector<testkit::NtxEntry> e;
   for (size_t i = 0; i < codes_.size(); ++i) {
-    std::string key = UpperCp852("nazwa " + codes_[i]);
-    e.push_back({testkit::NtxCharKey(key + "|" + std::to_string(i), 20), static_cast<uint32_t>(i + 1)});
+    e.push_back({testkit::NtxCharKey(UpperCp852("nazwa " + codes_[i]), 20), static_cast<uint32_t>(i + 1)});
   }
   testkit::NtxOptions o;
   o.key_expr = "UPPER(NAZWA)";
   o.key_size = 20;
-  // Keys equal after upper-casing come in record order.
-  for (auto& x : e) x.key = testkit::NtxCharKey(UpperCp852("nazwa " + codes_[x.recno - 1]), 20);
   testkit::WriteNtx(Path("as.ntx"), e, o);
   Table& t = OpenIndexed();
   EXPECT_EQ(t.controlling_order()->key_kind(), core::ValueKind::kText);

@@ -64,13 +64,6 @@ std::string DefaultAlias(const std::string& name) {
   return base;
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 }  // namespace
 
 Table::Table(platform::Env& env, EngineFlags& flags) : env_(env), flags_(flags) {}
@@ -89,7 +82,7 @@ std::unique_ptr<Table> Table::Open(platform::Env& env, EngineFlags& flags, std::
   flags.net_error = false;
   std::unique_ptr<Table> t(new Table(env, flags));
   t->name_ = ProgramFileName(name, ".dbf");
-  t->alias_ = UpperAscii(alias.empty() ? DefaultAlias(t->name_) : std::move(alias));
+  t->alias_ = AsciiUpper(alias.empty() ? DefaultAlias(t->name_) : std::move(alias));
   t->shared_ = shared;
   t->read_only_ = read_only;
   const auto opts = OptionsFor(shared, read_only);
@@ -144,7 +137,7 @@ bool Table::ReadStructure() {
 
 int Table::FieldPos(std::string_view name) const {
   size_t end = name.find_last_not_of(' ');
-  std::string wanted = UpperAscii(std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1)));
+  std::string wanted = AsciiUpper(std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1)));
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].name == wanted) return static_cast<int>(i) + 1;
   }
@@ -463,11 +456,7 @@ bool Table::CopyTo(std::string_view target) {
       out = std::move(created.value());
       break;
     }
-    core::ErrorRecord e = TableError(dbfntx::kTableOpen, name, created.error());
-    e.gen_code = core::gen::kCreate;
-    e.subcode = dbfntx::kCreate;
-    e.description = "Create error";
-    if (core::Raise(e) != core::ErrorAnswer::kRetry) return false;
+    if (RaiseTableError(dbfntx::kCreate, name, created.error()) != core::ErrorAnswer::kRetry) return false;
   }
 
   // Header, descriptors, terminator, zero byte and the end-of-file byte.

@@ -4,60 +4,43 @@
 
 namespace skelbo2::tables {
 
+namespace {
+
+struct Kind {
+  int subcode;
+  int gen_code;
+  const char* description;
+  bool can_retry, can_default;
+};
+constexpr Kind kKinds[] = {
+    {dbfntx::kTableOpen, core::gen::kOpen, "Open error", true, true},
+    {dbfntx::kIndexOpen, core::gen::kOpen, "Open error", true, true},
+    {dbfntx::kCreate, core::gen::kCreate, "Create error", true, true},
+    {dbfntx::kRead, core::gen::kRead, "Read error", false, false},
+    {dbfntx::kWrite, core::gen::kWrite, "Write error", false, false},
+    {dbfntx::kCorruption, core::gen::kCorruption, "Corruption detected", false, false},
+    {dbfntx::kDataType, core::gen::kDataType, "Data type error", false, true},
+    {dbfntx::kDataWidth, core::gen::kDataWidth, "Data width error", false, true},
+    {dbfntx::kLockRequired, core::gen::kLockRequired, "Lock required", false, false},
+    {dbfntx::kAppendLock, core::gen::kAppendLock, "Append lock failed", false, true},
+    {dbfntx::kReadOnly, core::gen::kReadOnly, "Write not allowed", false, false},
+    {dbfntx::kLockFailure, core::gen::kLock, "Lock Failure", false, false},
+};
+
+}  // namespace
+
 core::ErrorRecord TableError(int subcode, std::string_view file_name, int os_code) {
   core::ErrorRecord e;
   e.subsystem = dbfntx::kSubsystem;
   e.subcode = subcode;
   e.file_name = std::string(file_name);
   e.os_code = os_code;
-  switch (subcode) {
-    case dbfntx::kTableOpen:
-    case dbfntx::kIndexOpen:
-      e.gen_code = core::gen::kOpen;
-      e.description = "Open error";
-      e.can_retry = e.can_default = true;
-      break;
-    case dbfntx::kRead:
-      e.gen_code = core::gen::kRead;
-      e.description = "Read error";
-      break;
-    case dbfntx::kWrite:
-      e.gen_code = core::gen::kWrite;
-      e.description = "Write error";
-      break;
-    case dbfntx::kCorruption:
-      e.gen_code = core::gen::kCorruption;
-      e.description = "Corruption detected";
-      break;
-    case dbfntx::kDataType:
-      e.gen_code = core::gen::kDataType;
-      e.description = "Data type error";
-      e.can_default = true;
-      break;
-    case dbfntx::kDataWidth:
-      e.gen_code = core::gen::kDataWidth;
-      e.description = "Data width error";
-      e.can_default = true;
-      break;
-    case dbfntx::kLockRequired:
-      e.gen_code = core::gen::kLockRequired;
-      e.description = "Lock required";
-      break;
-    case dbfntx::kAppendLock:
-      e.gen_code = core::gen::kAppendLock;
-      e.description = "Append lock failed";
-      e.can_default = true;
-      break;
-    case dbfntx::kReadOnly:
-      e.gen_code = core::gen::kReadOnly;
-      e.description = "Write not allowed";
-      break;
-    case dbfntx::kLockFailure:
-      e.gen_code = core::gen::kLock;
-      e.description = "Lock Failure";
-      break;
-    default:
-      break;
+  for (const Kind& k : kKinds) {
+    if (k.subcode != subcode) continue;
+    e.gen_code = k.gen_code;
+    e.description = k.description;
+    e.can_retry = k.can_retry;
+    e.can_default = k.can_default;
   }
   return e;
 }

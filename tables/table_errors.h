@@ -1,7 +1,7 @@
 // The errors the table engine raises, and the file-name rule it applies.
 //
-// Every failure goes through core::Raise with subsystem "DBFNTX", the code and
-// the description below, and the file name as the program names it
+// Every failure goes through core::Raise with subsystem "DBFNTX", one of the
+// codes below with its text, and the file name as the program names it
 // ("22\03\as.dbf"), never a host path. Sharing conflicts and a refused append
 // lock are not raised at all: they only set the network-error flag, which is
 // all the run-time error report would do with them.

@@ -6,11 +6,9 @@
 namespace skelbo2::tables {
 namespace {
 
+// An alias as stored: upper case, without surrounding blanks.
 std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string out = AsciiUpper(s);
   size_t b = out.find_first_not_of(' ');
   size_t e = out.find_last_not_of(' ');
   return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
