@@ -1,0 +1,388 @@
+// The program's flow on the headless console: start-up, log-in, the export
+// written byte for byte and copied, log-out, and the messages of the paths
+// that end early. Other stations are real processes (other_process.h).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/login.h"
+#include "app/skelbo2.h"
+#include "app/startup.h"
+#include "console/_fun1.h"
+#include "console/console.h"
+#include "console/errorsys.h"
+#include "core/settings.h"
+#include "platform/lock_offsets.h"
+#include "testkit/company.h"
+#include "testkit/dbf_writer.h"
+#include "tests/other_process.h"
+#include "tests/station_fixture.h"
+
+namespace skelbo2 {
+namespace {
+
+using testkit::Article;
+using testsupport::OtherProcess;
+
+constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
+
+// One record of the standard layout, written out from the file format.
+std::string Std(const std::string& lookup, std::string name, const std::string& price,
+                bool dibal500 = false) {
+  name.resize(24, ' ');
+  return "02L200M00" + lookup + "000" + name + std::string(48, ' ') + "00" + price +
+         std::string(32, '0') + (dibal500 ? "00" : "") + "\r\n";
+}
+std::string Old(const std::string& lookup, std::string name, const std::string& price) {
+  name.resize(24, ' ');
+  return "02X100M00" + lookup + "000" + name + std::string(24, ' ') + price +
+         std::string(31, '0') + "1" + std::string(22, '0') + std::string(6, ' ') + "\r\n";
+}
+
+// Record order differs from index order; one deleted, four not exported.
+std::vector<Article> Assortment() {
+  return {
+      {"2812345", "Kie\x88" "basa \x98l\xA5ska", 8.5},
+      {"2801234", "Ser \xBE\xA2\x88ty gouda", 12.35},
+      {"2899999", "Twar\xA2g", 12.345},
+      {"2800001", "Usuni\xA9ty", 1, /*deleted=*/true},
+      {"5901234123457", "Mleko 3,2% 1l karton", 3.49},
+      {"2800500", "Drogi \x97" "led\xAB", 10000.00},
+      {"2800600", "Za darmo", 0},
+      {"280060", "Sze\x98\x86" "cyfrowy", 1},
+      {"2800700", "Ujemna", -1},
+  };
+}
+
+// The export of Assortment() in index order.
+std::string ExpectedStandard(bool dibal500 = false) {
+  return Std("0500", "Drogi SledZ", "******", dibal500) +
+         Std("1234", "Ser ZOLty gouda", "001235", dibal500) +
+         Std("2345", "KieLbasa SlAska", "000850", dibal500) +
+         Std("9999", "TwarOg", "001235", dibal500);
+}
+
+class AppFlowTest : public testsupport::StationTest {
+ protected:
+  void Company(testkit::CompanyOptions opts = {}, std::vector<Article> articles = Assortment()) {
+    testkit::BuildCompany(dir_, opts, articles);
+  }
+  // Leaves the viewer with Esc whenever the program waits for a key without
+  // limit while the viewer is on the screen; remembers its status line.
+  void LeaveViewerWithEsc() {
+    screen().SetIdleHook([this] {
+      std::string status = screen().RowUtf8(24);
+      if (status.find("Esc-Wyjscie") == std::string::npos) return;
+      viewer_status_.push_back(status);
+      screen().PushKey(console::key::kEsc);
+    });
+  }
+  // Every row 17 shown while the program paused.
+  void WatchPauses() {
+    screen().SetWaitHook([this](double) { paused_rows_.push_back(screen().RowUtf8(17)); });
+  }
+  // Runs MAIN; the exit code.
+  int RunMain() {
+    try {
+      app::Main();
+      return runtime_->exit_code();
+    } catch (const core::ProgramExit& e) {
+      return e.code;
+    }
+  }
+  std::string Slots() {
+    std::string bytes = testkit::ReadFileBytes(Path("firma.dbf"));
+    auto fields = testkit::FirmaFields();
+    return bytes.substr(testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST"), 10);
+  }
+  void SetSlots(const std::string& st) {
+    auto fields = testkit::FirmaFields();
+    testkit::PatchFile(Path("firma.dbf"),
+                       testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST"), st);
+  }
+  bool Exists(const std::string& rel) { return std::filesystem::exists(Path(rel)); }
+  std::string Read(const std::string& rel) { return testkit::ReadFileBytes(Path(rel)); }
+  bool SawPaused(const std::string& text) {
+    for (const auto& r : paused_rows_)
+      if (r.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::vector<std::string> viewer_status_;
+  std::vector<std::string> paused_rows_;
+};
+
+TEST_F(AppFlowTest, WholeRunWritesShowsCopiesAndLogsOut) {
+  Company();
+  LeaveViewerWithEsc();
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_EQ(Read("dibalrms/tx.txt"), ExpectedStandard());
+  EXPECT_EQ(Read(kCopy), ExpectedStandard());
+  ASSERT_EQ(viewer_status_.size(), 1u);
+  EXPECT_NE(viewer_status_[0].find("DIBALRMS\\TX.TXT"), std::string::npos);
+  EXPECT_EQ(Slots(), "0000000000");  // slot 1 taken, then freed
+  EXPECT_EQ(runtime_->Get<core::ProgramValues>().stacja, 1);
+  EXPECT_EQ(screen().RowUtf8(0), "");
+  EXPECT_EQ(screen().RowUtf8(1), "Koniec pracy programu Skelbo2");
+  for (int r = 2; r < 25; ++r) EXPECT_EQ(screen().RowUtf8(r), "") << r;
+  EXPECT_EQ(tables::Areas().At(2), nullptr);  // the export closes its table
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(clock(), 0);  // no pause anywhere on the way
+}
+
+TEST_F(AppFlowTest, MarkerFilesChooseTheLayout) {
+  struct Case {
+    std::vector<const char*> markers;
+    std::string expected;
+  } cases[] = {
+      {{}, ExpectedStandard()},
+      {{"DIBAL.500"}, ExpectedStandard(true)},
+      {{"dibal.500"}, ExpectedStandard(true)},
+      {{"DIBAL.OLD"},
+       Old("0500", "Drogi SledZ", "******") + Old("1234", "Ser ZOLty gouda", "001235") +
+           Old("2345", "KieLbasa SlAska", "000850") + Old("9999", "TwarOg", "001235")},
+  };
+  Company();
+  for (const auto& c : cases) {
+    for (const char* m : {"DIBAL.500", "dibal.500", "DIBAL.OLD"}) std::filesystem::remove(Path(m));
+    for (const char* m : c.markers) testkit::TouchFile(Path(m));
+    if (c.markers.size() == 1 && std::string(c.markers[0]) == "DIBAL.OLD")
+      testkit::TouchFile(Path("DIBAL.500"));  // no effect on the old layout
+    LeaveViewerWithEsc();
+    ASSERT_EQ(RunMain(), 0);
+    EXPECT_EQ(Read("dibalrms/tx.txt"), c.expected) << (c.markers.empty() ? "" : c.markers[0]);
+    EXPECT_EQ(Read(kCopy), c.expected);
+  }
+}
+
+TEST_F(AppFlowTest, IndexHeldExclusivelyGivesRecordOrder) {
+  Company();
+  OtherProcess other("22\\03\\as.ntx", platform::Share::kExclusive);
+  ASSERT_TRUE(other.ready());
+  LeaveViewerWithEsc();
+  ASSERT_EQ(RunMain(), 0);
+  EXPECT_EQ(Read("dibalrms/tx.txt"), Std("2345", "KieLbasa SlAska", "000850") +
+                                         Std("1234", "Ser ZOLty gouda", "001235") +
+                                         Std("9999", "TwarOg", "001235") +
+                                         Std("0500", "Drogi SledZ", "******"));
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(AppFlowTest, UpperCaseNamesOnDiskAndNothingToExport) {
+  testkit::CompanyOptions opts;
+  opts.upper_case_names = true;
+  Company(opts, {{"5900000000001", "Nic", 1}, {"2800001", "Skasowany", 2, true}});
+  testkit::WriteFileBytes(Path("drive_c/Program Files/DibalCOM/TX.TXT"), "old copy");
+  LeaveViewerWithEsc();
+  ASSERT_EQ(RunMain(), 0);
+  EXPECT_EQ(Read("dibalrms/tx.txt"), "");
+  // The old copy is deleted; the new one is made in the existing folder, lower case.
+  EXPECT_FALSE(Exists("drive_c/Program Files/DibalCOM/TX.TXT"));
+  EXPECT_EQ(Read("drive_c/Program Files/DibalCOM/tx.txt"), "");
+  EXPECT_FALSE(Exists("drive_c/program files"));
+}
+
+TEST_F(AppFlowTest, StaleSlotsAreResetWhenTheTableIsFree) {
+  Company({.st = "1101000000"});
+  console::Okno_("PROSZE CZEKAC", "...");
+  EXPECT_EQ(app::InNet(), 1);
+  EXPECT_EQ(Slots(), "1000000000");
+  EXPECT_TRUE(app::InitDbf());
+  EXPECT_EQ(tables::Areas().current(), 2);
+  EXPECT_EQ(runtime_->Get<core::ProgramValues>().hh, "22\\03");
+  EXPECT_NE(screen().RowUtf8(17).find("PROSZE CZEKAC"), std::string::npos);
+}
+
+TEST_F(AppFlowTest, SecondStationTakesTheNextSlotAndFreesIt) {
+  Company({.st = "1000000000"});
+  OtherProcess station1("firma.dbf", platform::Share::kShared);
+  ASSERT_TRUE(station1.ready());
+  WatchPauses();
+  LeaveViewerWithEsc();
+  ASSERT_EQ(RunMain(), 0);
+  EXPECT_EQ(runtime_->Get<core::ProgramValues>().stacja, 2);
+  EXPECT_EQ(Slots(), "1000000000");
+  EXPECT_EQ(clock(), 1.0);  // the refused probe's pause
+  EXPECT_TRUE(SawPaused("Otwieram plik firma.dbf"));
+  EXPECT_EQ(Read(kCopy), ExpectedStandard());
+}
+
+TEST_F(AppFlowTest, SlotStringRulesWhileAnotherStationIsIn) {
+  struct Case {
+    const char* st;
+    int station;
+    const char* after_login;
+  } cases[] = {
+      {"1000000000", 2, "1100000000"},
+      {"1 00000000", 3, "1 10000000"},
+      {"0111111111", 1, "1111111111"},
+      {"1111111101", 9, "1111111111"},
+  };
+  Company();
+  OtherProcess other("firma.dbf", platform::Share::kShared);
+  ASSERT_TRUE(other.ready());
+  for (const auto& c : cases) {
+    SetSlots(c.st);
+    EXPECT_EQ(app::InNet(), c.station) << c.st;
+    EXPECT_EQ(Slots(), c.after_login);
+    runtime_->Get<core::ProgramValues>().stacja = c.station;
+    app::OutNet();
+    EXPECT_EQ(Slots(), c.st);
+  }
+}
+
+TEST_F(AppFlowTest, AllStationsTaken) {
+  Company({.st = "1111111110"});
+  OtherProcess other("firma.dbf", platform::Share::kShared);
+  ASSERT_TRUE(other.ready());
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_EQ(screen().RowUtf8(17).find("Wszystkie stacje zajete") != std::string::npos, true)
+      << screen().ScreenUtf8();
+  EXPECT_EQ(Slots(), "1111111110");
+  EXPECT_FALSE(Exists("dibalrms"));
+}
+
+TEST_F(AppFlowTest, TableHeldExclusivelyTurnsAway) {
+  Company();
+  OtherProcess other("firma.dbf", platform::Share::kExclusive);
+  ASSERT_TRUE(other.ready());
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_NE(screen().RowUtf8(17).find("Mam problemy z wejsciem"), std::string::npos);
+  EXPECT_EQ(clock(), 2.0);  // one exclusive and one shared try, each with its pause
+  EXPECT_EQ(Slots(), "0000000000");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(AppFlowTest, SlotRecordLockedTooLongTurnsAway) {
+  Company({.st = "1000000000"});
+  OtherProcess other("firma.dbf", platform::Share::kShared,
+                     testsupport::HeldLock{platform::locks::kDefaultRecordBase + 1, 1});
+  ASSERT_TRUE(other.ready());
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_NE(screen().RowUtf8(17).find("Mam problemy z wejsciem"), std::string::npos);
+  EXPECT_EQ(clock(), 1.0 + 20.0);
+  EXPECT_EQ(Slots(), "1000000000");
+}
+
+TEST_F(AppFlowTest, MissingCompanyTableReportsTwiceThenTurnsAway) {
+  EXPECT_EQ(RunMain(), 0);
+  ASSERT_EQ(errors_.size(), 2u);
+  for (const auto& e : errors_) {
+    EXPECT_EQ(e.subsystem, "DBFNTX");
+    EXPECT_EQ(e.subcode, 1001);
+    EXPECT_EQ(e.file_name, "firma.dbf");
+    EXPECT_EQ(e.os_code, 2);
+  }
+  EXPECT_NE(screen().RowUtf8(17).find("Mam problemy z wejsciem"), std::string::npos);
+}
+
+TEST_F(AppFlowTest, MissingAssortmentTableFreesTheSlot) {
+  Company({.st = "1000000000"});
+  std::filesystem::remove(Path("22/03/as.dbf"));
+  OtherProcess other("firma.dbf", platform::Share::kShared);
+  ASSERT_TRUE(other.ready());
+  WatchPauses();
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_TRUE(SawPaused("Plik 22\\03\\as niedostepny"));
+  EXPECT_EQ(Slots(), "1000000000");
+  EXPECT_FALSE(Exists("dibalrms"));
+  EXPECT_EQ(screen().ScreenUtf8().find_first_not_of("\n"), std::string::npos);  // cleared, restored
+}
+
+TEST_F(AppFlowTest, BusyAssortmentTableGivesUpAfterTwentyTries) {
+  Company();
+  OtherProcess other("22\\03\\as.dbf", platform::Share::kExclusive);
+  ASSERT_TRUE(other.ready());
+  WatchPauses();
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_EQ(clock(), 20.0 + 1.0);  // 20 tries with pauses, then the message's second
+  EXPECT_TRUE(SawPaused("Plik 22\\03\\as niedostepny"));
+  EXPECT_EQ(Slots(), "0000000000");
+}
+
+TEST_F(AppFlowTest, NoKod13FieldDoesNothingButLogsOut) {
+  Company();
+  testkit::WriteDbf(Path("22/03/as.dbf"), {{"NAZWA", 'C', 20}, {"CENA2", 'N', 10, 2}}, {{{"x", "1.00"}}});
+  std::filesystem::remove(Path("22/03/as.ntx"));
+  testkit::WriteFileBytes(Path(kCopy), "kept");
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_FALSE(Exists("dibalrms"));
+  EXPECT_EQ(Read(kCopy), "kept");
+  EXPECT_EQ(screen().RowUtf8(1), "Koniec pracy programu Skelbo2");
+  EXPECT_EQ(Slots(), "0000000000");
+}
+
+TEST_F(AppFlowTest, SecondExporterWritesUnderTheFallbackNameAndCopiesTheFirstOnesFile) {
+  Company();
+  testkit::WriteFileBytes(Path("dibalrms/tx.txt"), "first station's report\r\n");
+  OtherProcess viewer1("DIBALRMS\\TX.TXT", platform::Share::kShared);
+  ASSERT_TRUE(viewer1.ready());
+  LeaveViewerWithEsc();
+  ASSERT_EQ(RunMain(), 0);
+  ASSERT_EQ(viewer_status_.size(), 1u);
+  EXPECT_NE(viewer_status_[0].find("DIBALRMS\\51.TXT"), std::string::npos);
+  EXPECT_EQ(Read("dibalrms/51.txt"), ExpectedStandard());
+  EXPECT_EQ(Read("dibalrms/tx.txt"), "first station's report\r\n");
+  EXPECT_EQ(Read(kCopy), "first station's report\r\n");
+}
+
+TEST_F(AppFlowTest, CopyErrorsGoToTheErrorReport) {
+  Company();
+  ::setenv("SKELBO2_DRIVE_C", Path("no-such-drive").c_str(), 1);
+  LeaveViewerWithEsc();
+  ASSERT_EQ(RunMain(), 0);  // "Default" gives the copy up
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].subsystem, "BASE");
+  EXPECT_EQ(errors_[0].subcode, 2012);
+  EXPECT_EQ(errors_[0].description, "Create error");
+  EXPECT_EQ(errors_[0].file_name, "C:\\Program Files\\DibalCOM\\TX.TXT");
+  EXPECT_NE(errors_[0].os_code, 0);
+  EXPECT_TRUE(errors_[0].can_retry && errors_[0].can_default);
+  EXPECT_EQ(Slots(), "0000000000");
+
+  // "Retry" tries again: the drive is there by then.
+  errors_.clear();
+  runtime_->set_error_handler([this](const core::ErrorRecord& e) {
+    errors_.push_back(e);
+    std::filesystem::create_directories(Path("no-such-drive/program files/dibalcom"));
+    return core::ErrorAnswer::kRetry;
+  });
+  app::CopyReportFile("DIBALRMS\\TX.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT");
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(Read("no-such-drive/program files/dibalcom/tx.txt"), ExpectedStandard());
+
+  errors_.clear();
+  answers_ = {core::ErrorAnswer::kDefault};
+  runtime_->set_error_handler([this](const core::ErrorRecord& e) {
+    errors_.push_back(e);
+    return core::ErrorAnswer::kDefault;
+  });
+  app::CopyReportFile("DIBALRMS\\NONE.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT");
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].description, "Open error");
+  EXPECT_EQ(errors_[0].file_name, "DIBALRMS\\NONE.TXT");
+  EXPECT_EQ(errors_[0].os_code, 2);
+}
+
+TEST_F(AppFlowTest, QuitInTheErrorReportNamesFilesAsTheProgramDoes) {
+  Company();
+  testkit::WriteFileBytes(Path("22/03/as.dbf"), "not a table at all, far too short");
+  console::InstallErrorSys("skelbo2");
+  std::vector<std::string> alerts;
+  screen().SetIdleHook([&] {
+    alerts.push_back(screen().ScreenUtf8());
+    screen().PushKey('Q');
+  });
+  EXPECT_EQ(RunMain(), 1);
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_NE(alerts[0].find("22\\03\\as.dbf"), std::string::npos) << alerts[0];
+  std::string log = Read("error.log");
+  EXPECT_NE(log.find("22\\03\\as.dbf"), std::string::npos);
+  EXPECT_EQ(log.find(dir_), std::string::npos);
+  EXPECT_EQ(Slots(), "1000000000");  // "Quit" frees no slot
+}
+
+}  // namespace
+}  // namespace skelbo2
