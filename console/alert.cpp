@@ -93,6 +93,9 @@ int Alert(std::string_view message, const std::vector<std::string>& options) {
     SetColour(colours);
     SetCursorShape(shape);
     SetPos(row, col);
+    // Clicks are only wanted while the box is up: give the terminal its own
+    // mouse (text selection) back at once.
+    if (platform::ConsoleBackend* b = Backend()) b->EnableMouse(false);
   };
 
   int chosen = -1;
