@@ -1,0 +1,232 @@
+// Nine stations that start at the same moment: real processes, each with its
+// own runtime and headless console, logging in against one company table.
+// Each must get a slot of its own and none may be turned away while a slot is
+// free; a tenth station is told that all stations are taken.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/login.h"
+#include "console/console.h"
+#include "platform/console_backend.h"
+#include "core/error.h"
+#include "core/settings.h"
+#include "platform/lock_offsets.h"
+#include "testkit/company.h"
+#include "testkit/dbf_writer.h"
+#include "tests/station_fixture.h"
+
+namespace skelbo2 {
+namespace {
+
+constexpr int kStations = 9;
+
+class LoginStationsTest : public testsupport::StationTest {
+ protected:
+  std::string Slots() {
+    std::string bytes = testkit::ReadFileBytes(Path("firma.dbf"));
+    auto fields = testkit::FirmaFields();
+    return bytes.substr(testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST"), 10);
+  }
+};
+
+// A console without keys whose pauses take real time, scaled down: the
+// stations compete for one record lock, and their retries must be spread out
+// in time as on real stations (a virtual clock would spend 20 seconds of
+// retries in a few microseconds).
+constexpr double kTimeScale = 0.002;
+class RealTimeConsole : public platform::ConsoleBackend {
+ public:
+  void Attach(const platform::ScreenCells*) override {}
+  void Present() override {}
+  std::optional<platform::InputEvent> WaitEvent(double timeout) override {
+    if (timeout < 0) throw std::logic_error("a station waits for a key without limit");
+    if (timeout > 0) std::this_thread::sleep_for(std::chrono::duration<double>(timeout * kTimeScale));
+    return std::nullopt;
+  }
+  double Now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() /
+           kTimeScale;
+  }
+  void EnableMouse(bool) override {}
+};
+
+// The default Env, with every open of the company table taking a few
+// milliseconds longer before and after the file is opened, as on a network
+// share. This widens the moments in which stations meet, so that a log-in
+// that is not serialized fails this test reliably.
+class SlowShareEnv : public platform::Env {
+ public:
+  explicit SlowShareEnv(platform::Env& base) : base_(base) {}
+  std::string MapName(std::string_view name) override { return base_.MapName(name); }
+  platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
+                                                         const platform::OpenOptions& opts) override {
+    const bool slow = name.find("firma") != std::string_view::npos && opts.share != platform::Share::kNone;
+    if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    auto file = base_.Open(name, opts);
+    if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return file;
+  }
+  platform::Status Delete(std::string_view name) override { return base_.Delete(name); }
+  platform::Status MakeDir(std::string_view name) override { return base_.MakeDir(name); }
+  bool FileExists(std::string_view name) override { return base_.FileExists(name); }
+  std::vector<std::string> ListFiles(std::string_view pattern) override { return base_.ListFiles(pattern); }
+  platform::LocalTime Now() override { return base_.Now(); }
+  int64_t MonotonicNanos() override { return base_.MonotonicNanos(); }
+  std::optional<std::string> GetEnv(std::string_view name) override { return base_.GetEnv(name); }
+  platform::Result<int> Run(std::string_view program, const std::vector<std::string>& args) override {
+    return base_.Run(program, args);
+  }
+
+ private:
+  platform::Env& base_;
+};
+
+// The station's life in a child process: wait for the start, log in, report
+// the slot (0 turned away, -1 tables not opened), stay logged in until told to
+// go, log out.
+[[noreturn]] void Station(int start_fd, int result_fd, int hold_fd) {
+  char c;
+  if (::read(start_fd, &c, 1) != 1) ::_exit(2);
+  int slot = 0;
+  {
+    SlowShareEnv env(platform::Env::Default());
+    core::Runtime runtime(env);
+    core::RuntimeScope scope(runtime);
+    console::AttachBackend(std::make_unique<RealTimeConsole>());
+    try {
+      slot = app::InNet();
+      if (slot != 0 && !app::InitDbf()) slot = -1;
+    } catch (const std::exception&) {
+      slot = -2;
+    } catch (const core::ProgramExit&) {
+      slot = -1;
+    }
+    core::rt().Get<core::ProgramValues>().stacja = std::max(slot, 0);
+    char out = static_cast<char>(slot);
+    (void)!::write(result_fd, &out, 1);
+    (void)::read(hold_fd, &c, 1);  // until the parent closes its end
+    if (slot > 0) app::OutNet();
+    tables::Areas().CloseAll();
+  }
+  ::_exit(0);
+}
+
+TEST_F(LoginStationsTest, NineStationsStartedTogetherEachGetTheirOwnSlot) {
+  testkit::BuildCompany(dir_, {.st = "1111111111"}, {{"2801234", "Ser", 1}});  // stale marks
+  int start[2], result[2], hold[2];
+  ASSERT_EQ(::pipe(start), 0);
+  ASSERT_EQ(::pipe(result), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kStations; ++i) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(start[1]);
+      ::close(result[0]);
+      ::close(hold[1]);
+      Station(start[0], result[1], hold[0]);
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(result[1]);
+  ::close(hold[0]);
+  // All at once.
+  std::string go(kStations, 'g');
+  ASSERT_EQ(::write(start[1], go.data(), go.size()), kStations);
+
+  std::vector<int> slots;
+  for (int i = 0; i < kStations; ++i) {
+    char s;
+    ASSERT_EQ(::read(result[0], &s, 1), 1);
+    slots.push_back(s);
+  }
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(Slots(), "1111111110");
+
+  // A tenth station while the nine are in.
+  EXPECT_EQ(app::InNet(), 0);
+  EXPECT_NE(screen().RowUtf8(17).find("Wszystkie stacje zajete"), std::string::npos);
+  EXPECT_EQ(Slots(), "1111111110");
+  tables::Areas().CloseAll();
+
+  ::close(hold[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ::close(start[1]);
+  ::close(result[0]);
+  EXPECT_EQ(Slots(), "0000000000");  // every station logged out
+}
+
+// Another station in the middle of its log-in, step by step: it holds the
+// gate and the company table exclusively (its probe succeeded and it reset
+// the slots), then closes the table, and only after a gap reopens it shared
+// and lets the gate go. A station that starts meanwhile must neither be
+// turned away nor take slot 1 a second time.
+TEST_F(LoginStationsTest, StationStartingDuringAnotherOnesLogInWaitsForIt) {
+  testkit::BuildCompany(dir_, {.st = "1000000000"}, {{"2801234", "Ser", 1}});
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(hold[1]);
+    platform::Env& env = platform::Env::Default();
+    platform::OpenOptions gate_opts{platform::Access::kReadWrite, platform::Share::kNone,
+                                    platform::Disposition::kOpenExisting};
+    auto gate = env.Open("firma.dbf", gate_opts);
+    if (!gate.ok() || !(*gate)->Lock(platform::locks::kLoginSerialByte, 1, platform::LockKind::kExclusive,
+                                     platform::LockWait::kFailImmediately).ok())
+      ::_exit(2);
+    platform::OpenOptions excl{platform::Access::kReadWrite, platform::Share::kExclusive,
+                               platform::Disposition::kOpenExisting};
+    auto probe = env.Open("firma.dbf", excl);
+    if (!probe.ok()) ::_exit(3);
+    (void)!::write(ready[1], "r", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    probe.value().reset();  // closed: the moment another probe could succeed
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::OpenOptions shared{platform::Access::kReadWrite, platform::Share::kShared,
+                                 platform::Disposition::kOpenExisting};
+    auto reopened = env.Open("firma.dbf", shared);
+    if (!reopened.ok()) ::_exit(4);
+    (void)(*gate)->Unlock(platform::locks::kLoginSerialByte, 1);
+    char c;
+    (void)!::read(hold[0], &c, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+  EXPECT_EQ(app::InNet(), 2);
+  EXPECT_EQ(Slots(), "1100000000");
+  EXPECT_EQ(screen().RowUtf8(17).find("Mam problemy"), std::string::npos);
+
+  ::close(hold[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(ready[0]);
+}
+
+}  // namespace
+}  // namespace skelbo2
