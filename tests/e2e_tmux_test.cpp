@@ -1,0 +1,246 @@
+// End to end: the real skelbo2 binary in a real terminal (tmux, 80 x 25) on
+// company directories made with the testkit. Keys go in with send-keys, the
+// screen comes back with capture-pane; every wait is a bounded poll.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit/company.h"
+#include "testkit/dbf_writer.h"
+
+namespace skelbo2 {
+namespace {
+
+using testkit::Article;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Polls every 50 ms for up to `seconds`.
+bool Eventually(const std::function<bool()>& done, double seconds = 10) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+constexpr const char* kViewerKeys = "Esc-Wyjscie";
+constexpr const char* kClosingLine = "Koniec pracy programu Skelbo2";
+
+class E2eTest : public ::testing::Test {
+ protected:
+  E2eTest() : socket_("skelbo2-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++tests_run_)) {
+    char tmpl[] = "/tmp/skelbo2-e2e-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ + "/drive_c");
+  }
+  ~E2eTest() override {
+    Shell(Tmux() + " kill-server 2>/dev/null");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void SetUp() override {
+    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  std::string Tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+
+  // Starts the program as station `name` in the company directory; the pane
+  // stays after it ends, and its exit code lands in <name>.exit.
+  void Start(const std::string& name, const std::string& args = "") {
+    std::string program = "cd " + Quote(dir_) + " && env TERM=xterm-256color LANG=C.UTF-8 SKELBO2_DRIVE_C=" +
+                          Quote(dir_ + "/drive_c") + " " + Quote(SKELBO2_BINARY) + " " + args +
+                          "; echo $? > " + Quote(ExitFile(name)) + "; sleep 120";
+    Shell(Tmux() + " new-session -d -s " + name + " -x 80 -y 25 " + Quote(program));
+  }
+  std::string Screen(const std::string& name) {
+    return Shell(Tmux() + " capture-pane -p -t " + name + " 2>/dev/null");
+  }
+  bool Shows(const std::string& name, const std::string& text, double seconds = 10) {
+    return Eventually([&] { return Screen(name).find(text) != std::string::npos; }, seconds);
+  }
+  void Keys(const std::string& name, const std::string& keys) {
+    Shell(Tmux() + " send-keys -t " + name + " " + keys);
+  }
+  std::string ExitFile(const std::string& name) const { return dir_ + "/" + name + ".exit"; }
+  // The exit code once the program has ended; -1 when it did not end in time.
+  int ExitCode(const std::string& name) {
+    std::string path = ExitFile(name);
+    if (!Eventually([&] {
+          return std::filesystem::exists(path) && !testkit::ReadFileBytes(path).empty();
+        }))
+      return -1;
+    return std::atoi(testkit::ReadFileBytes(path).c_str());
+  }
+  std::string Read(const std::string& rel) { return testkit::ReadFileBytes(dir_ + "/" + rel); }
+  bool Exists(const std::string& rel) { return std::filesystem::exists(dir_ + "/" + rel); }
+  std::string Slots() {
+    std::string bytes = Read(Exists("firma.dbf") ? "firma.dbf" : "FIRMA.DBF");
+    auto fields = testkit::FirmaFields();
+    return bytes.substr(testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST"), 10);
+  }
+  // A full run: viewer shown, Esc, closing line left on the terminal, exit 0.
+  void RunThroughViewer(const std::string& name = "s1") {
+    Start(name);
+    ASSERT_TRUE(Shows(name, kViewerKeys)) << Screen(name);
+    Keys(name, "Escape");
+    ASSERT_EQ(ExitCode(name), 0) << Screen(name);
+    EXPECT_TRUE(Shows(name, kClosingLine)) << Screen(name);
+  }
+
+  static inline int tests_run_ = 0;  // a tmux server of its own for each test
+  std::string socket_;
+  std::string dir_;
+};
+
+std::string Std(const std::string& lookup, std::string name, const std::string& price, bool d500 = false) {
+  name.resize(24, ' ');
+  return "02L200M00" + lookup + "000" + name + std::string(48, ' ') + "00" + price + std::string(32, '0') +
+         (d500 ? "00" : "") + "\r\n";
+}
+std::string Old(const std::string& lookup, std::string name, const std::string& price) {
+  name.resize(24, ' ');
+  return "02X100M00" + lookup + "000" + name + std::string(24, ' ') + price + std::string(31, '0') + "1" +
+         std::string(22, '0') + std::string(6, ' ') + "\r\n";
+}
+
+// Record order differs from index order; a deleted record; prices on the edges.
+std::vector<Article> Articles() {
+  return {
+      {"2812345", "Kie\x88" "basa \x98l\xA5ska", 8.5},
+      {"2801234", "Ser \xBE\xA2\x88ty gouda", 12.35},
+      {"2899999", "Twar\xA2g", 12.345},
+      {"2800001", "Usuni\xA9ty", 1, /*deleted=*/true},
+      {"5901234123457", "Mleko", 3.49},
+      {"2800500", "Drogi \x97" "led\xAB", 10000.00},
+      {"2800002", "Grosz", 0.01},
+      {"2800003", "Prawie", 9999.99},
+  };
+}
+std::string Expected(bool d500 = false) {
+  return Std("0002", "Grosz", "000001", d500) + Std("0003", "Prawie", "999999", d500) +
+         Std("0500", "Drogi SledZ", "******", d500) + Std("1234", "Ser ZOLty gouda", "001235", d500) +
+         Std("2345", "KieLbasa SlAska", "000850", d500) + Std("9999", "TwarOg", "001235", d500);
+}
+
+constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
+
+TEST_F(E2eTest, StandardLayoutWithDibal500InIndexOrder) {
+  testkit::BuildCompany(dir_, {.st = "1101000000"}, Articles());  // stale marks
+  testkit::TouchFile(dir_ + "/DIBAL.500");
+  Start("s1", "--any argument");
+  ASSERT_TRUE(Shows("s1", kViewerKeys)) << Screen("s1");
+  EXPECT_NE(Screen("s1").find("02L200M000002000Grosz"), std::string::npos) << Screen("s1");
+  EXPECT_EQ(Slots(), "1000000000");  // stale marks reset, this station is 1
+  Keys("s1", "Escape");
+  ASSERT_EQ(ExitCode("s1"), 0);
+  std::string screen = Screen("s1");
+  EXPECT_NE(screen.find(std::string("\n") + kClosingLine), std::string::npos) << screen;
+  EXPECT_EQ(Read("dibalrms/tx.txt"), Expected(true));
+  EXPECT_EQ(Read(kCopy), Expected(true));
+  EXPECT_EQ(Slots(), "0000000000");
+}
+
+TEST_F(E2eTest, OldLayoutAndUpperCaseNamesOnDisk) {
+  testkit::BuildCompany(dir_, {.upper_case_names = true}, Articles());
+  testkit::TouchFile(dir_ + "/DIBAL.OLD");
+  testkit::TouchFile(dir_ + "/DIBAL.500");
+  RunThroughViewer();
+  EXPECT_EQ(Read("dibalrms/tx.txt"),
+            Old("0002", "Grosz", "000001") + Old("0003", "Prawie", "999999") +
+                Old("0500", "Drogi SledZ", "******") + Old("1234", "Ser ZOLty gouda", "001235") +
+                Old("2345", "KieLbasa SlAska", "000850") + Old("9999", "TwarOg", "001235"));
+  EXPECT_EQ(Read(kCopy), Read("dibalrms/tx.txt"));
+  EXPECT_EQ(Slots(), "0000000000");
+}
+
+TEST_F(E2eTest, NineStationsAtOnceAndATenthTurnedAway) {
+  testkit::BuildCompany(dir_, {}, Articles());
+  const int kStations = 9;
+  for (int i = 1; i <= kStations; ++i) Start("s" + std::to_string(i));
+  for (int i = 1; i <= kStations; ++i) {
+    std::string name = "s" + std::to_string(i);
+    ASSERT_TRUE(Shows(name, kViewerKeys, 20)) << name << "\n" << Screen(name);
+  }
+  EXPECT_EQ(Slots(), "1111111110");
+
+  Start("s10");
+  EXPECT_EQ(ExitCode("s10"), 0);
+  EXPECT_TRUE(Shows("s10", "Wszystkie stacje zajete")) << Screen("s10");
+  EXPECT_EQ(Slots(), "1111111110");
+
+  for (int i = 1; i <= kStations; ++i) Keys("s" + std::to_string(i), "Escape");
+  for (int i = 1; i <= kStations; ++i) {
+    std::string name = "s" + std::to_string(i);
+    EXPECT_EQ(ExitCode(name), 0) << name;
+    EXPECT_TRUE(Shows(name, kClosingLine)) << Screen(name);
+  }
+  EXPECT_EQ(Slots(), "0000000000");
+  EXPECT_EQ(Read(kCopy), Expected());
+}
+
+TEST_F(E2eTest, SecondExporterWritesUnderFallbackNameWhileTheFirstViews) {
+  testkit::BuildCompany(dir_, {}, Articles());
+  Start("s1");
+  ASSERT_TRUE(Shows("s1", kViewerKeys)) << Screen("s1");
+  Start("s2");
+  ASSERT_TRUE(Shows("s2", kViewerKeys)) << Screen("s2");
+  EXPECT_NE(Screen("s2").find("DIBALRMS\\51.TXT"), std::string::npos) << Screen("s2");
+  Keys("s2", "Escape");
+  EXPECT_EQ(ExitCode("s2"), 0);
+  Keys("s1", "Escape");
+  EXPECT_EQ(ExitCode("s1"), 0);
+  EXPECT_EQ(Read("dibalrms/51.txt"), Expected());
+  EXPECT_EQ(Read("dibalrms/tx.txt"), Expected());
+  EXPECT_EQ(Read(kCopy), Expected());
+  EXPECT_EQ(Slots(), "0000000000");
+}
+
+TEST_F(E2eTest, MissingAssortmentTable) {
+  testkit::BuildCompany(dir_, {}, Articles());
+  std::filesystem::remove(dir_ + "/22/03/as.dbf");
+  Start("s1");
+  EXPECT_TRUE(Shows("s1", "Plik 22\\03\\as niedostepny", 5)) << Screen("s1");
+  EXPECT_EQ(ExitCode("s1"), 0);
+  EXPECT_EQ(Slots(), "0000000000");
+  EXPECT_FALSE(Exists("dibalrms"));
+}
+
+TEST_F(E2eTest, QuitInTheErrorReportWhenTheCompanyTableIsMissing) {
+  Start("s1");
+  ASSERT_TRUE(Shows("s1", "Error DBFNTX/1001  Open error: firma.dbf")) << Screen("s1");
+  EXPECT_NE(Screen("s1").find("(DOS Error 2)"), std::string::npos);
+  Keys("s1", "q");
+  EXPECT_EQ(ExitCode("s1"), 1) << Screen("s1");
+  ASSERT_TRUE(Exists("error.log"));
+  std::string log = Read("error.log");
+  EXPECT_NE(log.find("firma.dbf"), std::string::npos);
+  EXPECT_EQ(log.find(dir_), std::string::npos);
+  EXPECT_NE(Screen("s1").find("Open error"), std::string::npos) << Screen("s1");  // left on the terminal
+}
+
+}  // namespace
+}  // namespace skelbo2
