@@ -112,17 +112,12 @@ void Skelbo2Txt() {
 }
 
 void CopyReportFile(std::string_view from, std::string_view to) {
-  platform::OpenOptions in_opts;
-  in_opts.access = platform::Access::kRead;
-  in_opts.share = platform::Share::kShared;
-  in_opts.disposition = platform::Disposition::kOpenExisting;
-  auto in = OpenForCopy(from, in_opts, core::gen::kOpen, "Open error");
+  using platform::Access, platform::Disposition, platform::Share;
+  auto in = OpenForCopy(from, {Access::kRead, Share::kShared, Disposition::kOpenExisting},
+                        core::gen::kOpen, "Open error");
   if (!in) return;
-  platform::OpenOptions out_opts;
-  out_opts.access = platform::Access::kReadWrite;
-  out_opts.share = platform::Share::kShared;
-  out_opts.disposition = platform::Disposition::kCreateAlways;
-  auto out = OpenForCopy(to, out_opts, core::gen::kCreate, "Create error");
+  auto out = OpenForCopy(to, {Access::kReadWrite, Share::kShared, Disposition::kCreateAlways},
+                         core::gen::kCreate, "Create error");
   if (!out) return;
 
   std::array<char, kCopyBlock> block;

@@ -17,6 +17,7 @@
 #include "platform/lock_offsets.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
+#include "tests/company_files.h"
 #include "tests/other_process.h"
 #include "tests/station_fixture.h"
 
@@ -28,18 +29,8 @@ using testsupport::OtherProcess;
 
 constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
 
-// One record of the standard layout, written out from the file format.
-std::string Std(const std::string& lookup, std::string name, const std::string& price,
-                bool dibal500 = false) {
-  name.resize(24, ' ');
-  return "02L200M00" + lookup + "000" + name + std::string(48, ' ') + "00" + price +
-         std::string(32, '0') + (dibal500 ? "00" : "") + "\r\n";
-}
-std::string Old(const std::string& lookup, std::string name, const std::string& price) {
-  name.resize(24, ' ');
-  return "02X100M00" + lookup + "000" + name + std::string(24, ' ') + price +
-         std::string(31, '0') + "1" + std::string(22, '0') + std::string(6, ' ') + "\r\n";
-}
+using testsupport::OldRecord;
+using testsupport::StdRecord;
 
 // Record order differs from index order; one deleted, four not exported.
 std::vector<Article> Assortment() {
@@ -58,10 +49,10 @@ std::vector<Article> Assortment() {
 
 // The export of Assortment() in index order.
 std::string ExpectedStandard(bool dibal500 = false) {
-  return Std("0500", "Drogi SledZ", "******", dibal500) +
-         Std("1234", "Ser ZOLty gouda", "001235", dibal500) +
-         Std("2345", "KieLbasa SlAska", "000850", dibal500) +
-         Std("9999", "TwarOg", "001235", dibal500);
+  return StdRecord("0500", "Drogi SledZ", "******", dibal500) +
+         StdRecord("1234", "Ser ZOLty gouda", "001235", dibal500) +
+         StdRecord("2345", "KieLbasa SlAska", "000850", dibal500) +
+         StdRecord("9999", "TwarOg", "001235", dibal500);
 }
 
 class AppFlowTest : public testsupport::StationTest {
@@ -92,16 +83,8 @@ class AppFlowTest : public testsupport::StationTest {
       return e.code;
     }
   }
-  std::string Slots() {
-    std::string bytes = testkit::ReadFileBytes(Path("firma.dbf"));
-    auto fields = testkit::FirmaFields();
-    return bytes.substr(testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST"), 10);
-  }
-  void SetSlots(const std::string& st) {
-    auto fields = testkit::FirmaFields();
-    testkit::PatchFile(Path("firma.dbf"),
-                       testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST"), st);
-  }
+  std::string Slots() { return testsupport::ReadSlots(dir_); }
+  void SetSlots(const std::string& st) { testsupport::WriteSlots(dir_, st); }
   bool Exists(const std::string& rel) { return std::filesystem::exists(Path(rel)); }
   std::string Read(const std::string& rel) { return testkit::ReadFileBytes(Path(rel)); }
   bool SawPaused(const std::string& text) {
@@ -141,8 +124,8 @@ TEST_F(AppFlowTest, MarkerFilesChooseTheLayout) {
       {{"DIBAL.500"}, ExpectedStandard(true)},
       {{"dibal.500"}, ExpectedStandard(true)},
       {{"DIBAL.OLD"},
-       Old("0500", "Drogi SledZ", "******") + Old("1234", "Ser ZOLty gouda", "001235") +
-           Old("2345", "KieLbasa SlAska", "000850") + Old("9999", "TwarOg", "001235")},
+       OldRecord("0500", "Drogi SledZ", "******") + OldRecord("1234", "Ser ZOLty gouda", "001235") +
+           OldRecord("2345", "KieLbasa SlAska", "000850") + OldRecord("9999", "TwarOg", "001235")},
   };
   Company();
   for (const auto& c : cases) {
@@ -163,10 +146,10 @@ TEST_F(AppFlowTest, IndexHeldExclusivelyGivesRecordOrder) {
   ASSERT_TRUE(other.ready());
   LeaveViewerWithEsc();
   ASSERT_EQ(RunMain(), 0);
-  EXPECT_EQ(Read("dibalrms/tx.txt"), Std("2345", "KieLbasa SlAska", "000850") +
-                                         Std("1234", "Ser ZOLty gouda", "001235") +
-                                         Std("9999", "TwarOg", "001235") +
-                                         Std("0500", "Drogi SledZ", "******"));
+  EXPECT_EQ(Read("dibalrms/tx.txt"), StdRecord("2345", "KieLbasa SlAska", "000850") +
+                                         StdRecord("1234", "Ser ZOLty gouda", "001235") +
+                                         StdRecord("9999", "TwarOg", "001235") +
+                                         StdRecord("0500", "Drogi SledZ", "******"));
   EXPECT_TRUE(errors_.empty());
 }
 

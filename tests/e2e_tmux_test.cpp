@@ -15,6 +15,7 @@
 
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
+#include "tests/company_files.h"
 
 namespace skelbo2 {
 namespace {
@@ -97,11 +98,7 @@ class E2eTest : public ::testing::Test {
   }
   std::string Read(const std::string& rel) { return testkit::ReadFileBytes(dir_ + "/" + rel); }
   bool Exists(const std::string& rel) { return std::filesystem::exists(dir_ + "/" + rel); }
-  std::string Slots() {
-    std::string bytes = Read(Exists("firma.dbf") ? "firma.dbf" : "FIRMA.DBF");
-    auto fields = testkit::FirmaFields();
-    return bytes.substr(testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST"), 10);
-  }
+  std::string Slots() { return testsupport::ReadSlots(dir_); }
   // A full run: viewer shown, Esc, closing line left on the terminal, exit 0.
   void RunThroughViewer(const std::string& name = "s1") {
     Start(name);
@@ -116,16 +113,8 @@ class E2eTest : public ::testing::Test {
   std::string dir_;
 };
 
-std::string Std(const std::string& lookup, std::string name, const std::string& price, bool d500 = false) {
-  name.resize(24, ' ');
-  return "02L200M00" + lookup + "000" + name + std::string(48, ' ') + "00" + price + std::string(32, '0') +
-         (d500 ? "00" : "") + "\r\n";
-}
-std::string Old(const std::string& lookup, std::string name, const std::string& price) {
-  name.resize(24, ' ');
-  return "02X100M00" + lookup + "000" + name + std::string(24, ' ') + price + std::string(31, '0') + "1" +
-         std::string(22, '0') + std::string(6, ' ') + "\r\n";
-}
+using testsupport::OldRecord;
+using testsupport::StdRecord;
 
 // Record order differs from index order; a deleted record; prices on the edges.
 std::vector<Article> Articles() {
@@ -141,9 +130,9 @@ std::vector<Article> Articles() {
   };
 }
 std::string Expected(bool d500 = false) {
-  return Std("0002", "Grosz", "000001", d500) + Std("0003", "Prawie", "999999", d500) +
-         Std("0500", "Drogi SledZ", "******", d500) + Std("1234", "Ser ZOLty gouda", "001235", d500) +
-         Std("2345", "KieLbasa SlAska", "000850", d500) + Std("9999", "TwarOg", "001235", d500);
+  return StdRecord("0002", "Grosz", "000001", d500) + StdRecord("0003", "Prawie", "999999", d500) +
+         StdRecord("0500", "Drogi SledZ", "******", d500) + StdRecord("1234", "Ser ZOLty gouda", "001235", d500) +
+         StdRecord("2345", "KieLbasa SlAska", "000850", d500) + StdRecord("9999", "TwarOg", "001235", d500);
 }
 
 constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
@@ -170,9 +159,9 @@ TEST_F(E2eTest, OldLayoutAndUpperCaseNamesOnDisk) {
   testkit::TouchFile(dir_ + "/DIBAL.500");
   RunThroughViewer();
   EXPECT_EQ(Read("dibalrms/tx.txt"),
-            Old("0002", "Grosz", "000001") + Old("0003", "Prawie", "999999") +
-                Old("0500", "Drogi SledZ", "******") + Old("1234", "Ser ZOLty gouda", "001235") +
-                Old("2345", "KieLbasa SlAska", "000850") + Old("9999", "TwarOg", "001235"));
+            OldRecord("0002", "Grosz", "000001") + OldRecord("0003", "Prawie", "999999") +
+                OldRecord("0500", "Drogi SledZ", "******") + OldRecord("1234", "Ser ZOLty gouda", "001235") +
+                OldRecord("2345", "KieLbasa SlAska", "000850") + OldRecord("9999", "TwarOg", "001235"));
   EXPECT_EQ(Read(kCopy), Read("dibalrms/tx.txt"));
   EXPECT_EQ(Slots(), "0000000000");
 }

@@ -23,6 +23,7 @@
 #include "platform/lock_offsets.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
+#include "tests/company_files.h"
 #include "tests/station_fixture.h"
 
 namespace skelbo2 {
@@ -32,11 +33,7 @@ constexpr int kStations = 9;
 
 class LoginStationsTest : public testsupport::StationTest {
  protected:
-  std::string Slots() {
-    std::string bytes = testkit::ReadFileBytes(Path("firma.dbf"));
-    auto fields = testkit::FirmaFields();
-    return bytes.substr(testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST"), 10);
-  }
+  std::string Slots() { return testsupport::ReadSlots(dir_); }
 };
 
 // A console without keys whose pauses take real time, scaled down: the
