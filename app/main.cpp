@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   // Let the terminal go, then leave the program's last screen on it.
   s2::console::Refresh();
   const std::string last_screen = FinalScreenText(s2::console::State().screen);
-  s2::console::State().backend.reset();
+  s2::console::AttachBackend(nullptr);
   std::fputs(last_screen.c_str(), stdout);
   if (!failure.empty()) std::fprintf(stderr, "skelbo2: %s\n", failure.c_str());
   std::fflush(stdout);

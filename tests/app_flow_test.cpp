@@ -32,28 +32,8 @@ constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
 using testsupport::OldRecord;
 using testsupport::StdRecord;
 
-// Record order differs from index order; one deleted, four not exported.
-std::vector<Article> Assortment() {
-  return {
-      {"2812345", "Kie\x88" "basa \x98l\xA5ska", 8.5},
-      {"2801234", "Ser \xBE\xA2\x88ty gouda", 12.35},
-      {"2899999", "Twar\xA2g", 12.345},
-      {"2800001", "Usuni\xA9ty", 1, /*deleted=*/true},
-      {"5901234123457", "Mleko 3,2% 1l karton", 3.49},
-      {"2800500", "Drogi \x97" "led\xAB", 10000.00},
-      {"2800600", "Za darmo", 0},
-      {"280060", "Sze\x98\x86" "cyfrowy", 1},
-      {"2800700", "Ujemna", -1},
-  };
-}
-
-// The export of Assortment() in index order.
-std::string ExpectedStandard(bool dibal500 = false) {
-  return StdRecord("0500", "Drogi SledZ", "******", dibal500) +
-         StdRecord("1234", "Ser ZOLty gouda", "001235", dibal500) +
-         StdRecord("2345", "KieLbasa SlAska", "000850", dibal500) +
-         StdRecord("9999", "TwarOg", "001235", dibal500);
-}
+std::vector<Article> Assortment() { return testsupport::MixedAssortment(); }
+std::string ExpectedStandard(bool dibal500 = false) { return testsupport::MixedAssortmentExport(dibal500); }
 
 class AppFlowTest : public testsupport::StationTest {
  protected:
@@ -124,7 +104,8 @@ TEST_F(AppFlowTest, MarkerFilesChooseTheLayout) {
       {{"DIBAL.500"}, ExpectedStandard(true)},
       {{"dibal.500"}, ExpectedStandard(true)},
       {{"DIBAL.OLD"},
-       OldRecord("0500", "Drogi SledZ", "******") + OldRecord("1234", "Ser ZOLty gouda", "001235") +
+       OldRecord("0002", "Grosz", "000001") + OldRecord("0003", "Prawie", "999999") +
+           OldRecord("0500", "Drogi SledZ", "******") + OldRecord("1234", "Ser ZOLty gouda", "001235") +
            OldRecord("2345", "KieLbasa SlAska", "000850") + OldRecord("9999", "TwarOg", "001235")},
   };
   Company();
@@ -149,7 +130,9 @@ TEST_F(AppFlowTest, IndexHeldExclusivelyGivesRecordOrder) {
   EXPECT_EQ(Read("dibalrms/tx.txt"), StdRecord("2345", "KieLbasa SlAska", "000850") +
                                          StdRecord("1234", "Ser ZOLty gouda", "001235") +
                                          StdRecord("9999", "TwarOg", "001235") +
-                                         StdRecord("0500", "Drogi SledZ", "******"));
+                                         StdRecord("0500", "Drogi SledZ", "******") +
+                                         StdRecord("0002", "Grosz", "000001") +
+                                         StdRecord("0003", "Prawie", "999999"));
   EXPECT_TRUE(errors_.empty());
 }
 

@@ -116,24 +116,8 @@ class E2eTest : public ::testing::Test {
 using testsupport::OldRecord;
 using testsupport::StdRecord;
 
-// Record order differs from index order; a deleted record; prices on the edges.
-std::vector<Article> Articles() {
-  return {
-      {"2812345", "Kie\x88" "basa \x98l\xA5ska", 8.5},
-      {"2801234", "Ser \xBE\xA2\x88ty gouda", 12.35},
-      {"2899999", "Twar\xA2g", 12.345},
-      {"2800001", "Usuni\xA9ty", 1, /*deleted=*/true},
-      {"5901234123457", "Mleko", 3.49},
-      {"2800500", "Drogi \x97" "led\xAB", 10000.00},
-      {"2800002", "Grosz", 0.01},
-      {"2800003", "Prawie", 9999.99},
-  };
-}
-std::string Expected(bool d500 = false) {
-  return StdRecord("0002", "Grosz", "000001", d500) + StdRecord("0003", "Prawie", "999999", d500) +
-         StdRecord("0500", "Drogi SledZ", "******", d500) + StdRecord("1234", "Ser ZOLty gouda", "001235", d500) +
-         StdRecord("2345", "KieLbasa SlAska", "000850", d500) + StdRecord("9999", "TwarOg", "001235", d500);
-}
+std::vector<Article> Articles() { return testsupport::MixedAssortment(); }
+std::string Expected(bool d500 = false) { return testsupport::MixedAssortmentExport(d500); }
 
 constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
 
