@@ -29,19 +29,21 @@ constexpr int kArticles = 1000000;
 
 // The company directory, built once, made the current directory; removed at exit.
 const std::string& Company() {
-  static std::string dir = [] {
+  static const std::string dir = [] {
     char tmpl[] = "/tmp/skelbo2-export-bench-XXXXXX";
     std::string d = ::mkdtemp(tmpl);
     testkit::BuildCompany(d, {}, testkit::SampleArticles(kArticles));
     std::filesystem::create_directories(d + "/drive_c");
     ::setenv("SKELBO2_DRIVE_C", (d + "/drive_c").c_str(), 1);
     std::filesystem::current_path(d);
-    std::atexit([] {
-      std::filesystem::current_path("/");
-      std::filesystem::remove_all(dir);
-    });
     return d;
   }();
+  // Registered after dir exists, so it runs before dir is destroyed.
+  static const bool removed_at_exit = (std::atexit([] {
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(dir);
+  }), true);
+  (void)removed_at_exit;
   return dir;
 }
 

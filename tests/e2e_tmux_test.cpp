@@ -53,7 +53,7 @@ constexpr const char* kClosingLine = "Koniec pracy programu Skelbo2";
 
 class E2eTest : public ::testing::Test {
  protected:
-  E2eTest() : socket_("skelbo2-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++tests_run_)) {
+  E2eTest() {
     char tmpl[] = "/tmp/skelbo2-e2e-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
     std::filesystem::create_directories(dir_ + "/drive_c");
@@ -67,7 +67,8 @@ class E2eTest : public ::testing::Test {
     if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   }
 
-  std::string Tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+  // A tmux server of its own for each test, its socket in the test's folder.
+  std::string Tmux() const { return "tmux -S " + Quote(dir_ + "/tmux.sock") + " -f /dev/null"; }
 
   // Starts the program as station `name` in the company directory; the pane
   // stays after it ends, and its exit code lands in <name>.exit.
@@ -108,8 +109,6 @@ class E2eTest : public ::testing::Test {
     EXPECT_TRUE(Shows(name, kClosingLine)) << Screen(name);
   }
 
-  static inline int tests_run_ = 0;  // a tmux server of its own for each test
-  std::string socket_;
   std::string dir_;
 };
 
