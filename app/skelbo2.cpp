@@ -6,11 +6,15 @@
 
 #include "app/scale_record.h"
 #include "console/_fun3.h"
+#include "console/console.h"
 #include "console/errorsys.h"
 #include "core/error.h"
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "platform/console_backend.h"
 #include "platform/env.h"
+#include "pdf/pdf.h"
+#include "report/_readtx.h"
 #include "report/output.h"
 #include "report/view_druk.h"
 #include "tables/work_areas.h"
@@ -84,8 +88,19 @@ class Field {
 
 }  // namespace
 
-void RegisterGenerators() {
+void RegisterReportFunctions() {
   report::RegisterReportGenerator(kGeneratorName, [](std::span<core::Value* const>) { Skelbo2Txt(); });
+  // Alt-P copies the file named by PLIK (not necessarily the one shown) into
+  // this station's request marker and ends the viewer; the copy is made once
+  // the viewer has closed.
+  report::AddViewerCommand(platform::key::kAltP, [](report::ViewerState&, report::KeyLoopState& loop) {
+    const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
+    loop.plik_wyn = pdf::WriteRequestMarker(values.plik, values.stacja);
+    console::StuffKeys("\x1b");
+  });
+  report::SetPdfCopyStep([](std::string_view pplik) {
+    pdf::ConvertRequested(pplik, core::rt().Get<core::ProgramValues>().stacja);
+  });
 }
 
 void Skelbo2Txt() {
@@ -167,7 +182,7 @@ bool Skelbo2_() {
   (void)env.MakeDir(kReportFolder);
   values.plik = std::string(kReportFile);
 
-  RegisterGenerators();
+  RegisterReportFunctions();
   report::ViewDruk("Skelbo2_txt", values.plik);
 
   CopyReportFile(values.plik, values.plik2);

@@ -38,8 +38,10 @@ bool Skelbo2_();
 // SKELBO2_TXT: the report generator.
 void Skelbo2Txt();
 
-// Registers Skelbo2Txt in the report-generator registry (again is harmless).
-void RegisterGenerators();
+// Plugs the program's functions into report capture (again is harmless):
+// Skelbo2Txt in the generator registry, the viewer's Alt-P (ask for a PDF
+// copy and leave the viewer) and the PDF copy made after the viewer closes.
+void RegisterReportFunctions();
 
 // Copies a file byte for byte in blocks of 8192 bytes, the destination
 // created anew; failures go to the run-time error report as described above.

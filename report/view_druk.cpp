@@ -22,6 +22,7 @@ constexpr int kFirstFallback = 51, kLastFallback = 99;
 
 struct GeneratorRegistry {
   std::map<std::string, ReportGenerator> by_name;  // key upper-cased
+  PdfCopyStep pdf_copy;                             // plugged in by the program
 };
 
 std::string Upper(std::string_view name) {
@@ -89,6 +90,8 @@ void RegisterReportGenerator(std::string_view name, ReportGenerator generator) {
   core::rt().Get<GeneratorRegistry>().by_name[Upper(name)] = std::move(generator);
 }
 
+void SetPdfCopyStep(PdfCopyStep step) { core::rt().Get<GeneratorRegistry>().pdf_copy = std::move(step); }
+
 const ReportGenerator* FindReportGenerator(std::string_view name) {
   auto& registry = core::rt().Get<GeneratorRegistry>().by_name;
   auto it = registry.find(Upper(name));
@@ -145,8 +148,7 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
   console::SetColour("");
   console::SetCursorShape(0);
   console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
-  // The PDF copy the viewer's Alt-P asks for is made here once the PDF
-  // converter joins the program.
+  if (const PdfCopyStep& pdf_copy = core::rt().Get<GeneratorRegistry>().pdf_copy) pdf_copy(report.pplik);
   return true;
 }
 

@@ -56,6 +56,13 @@ ReportContext* CurrentReport();
 bool ViewDruk(std::string_view procedura, std::string_view pplik,
               std::vector<core::Value*> params = {});
 
+// The PDF copy made after the viewer has closed (when the viewer's Alt-P asked
+// for one). The converter lives above report capture, so the program plugs it
+// in here; without a hook no PDF copy is made. The hook gets the report file
+// actually shown (a fallback name when one was chosen).
+using PdfCopyStep = std::function<void(std::string_view pplik)>;
+void SetPdfCopyStep(PdfCopyStep step);
+
 // Fallback report name n (51..99): the name with the two characters before its
 // last four replaced by n as two digits ("DIBALRMS\TX.TXT", 51 gives
 // "DIBALRMS\51.TXT"; "rob\wydruk01.prn" gives "rob\wydruk51.prn"). Names
