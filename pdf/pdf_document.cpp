@@ -180,9 +180,12 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
   LineState state;
   state.fapi = env.FileExists("FAPI.TXT");
 
+  // The file is opened before printer output goes on: after an ended
+  // capture, switching printer output on with no file open would open the
+  // default printer and leave an empty job on it.
   report::SetConsoleOutput(false);
-  report::SetPrinterOutput(true);
   report::SetPrinterFile(output, false);
+  report::SetPrinterOutput(true);
 
   DocumentWriter w;
   w.Line("%PDF-1.4");

@@ -8,6 +8,7 @@
 
 #include "pdf/pdf_line.h"
 #include "pdf/pdf_test_dir.h"
+#include "report/output.h"
 
 namespace skelbo2::pdf {
 namespace {
@@ -302,12 +303,30 @@ TEST_F(PdfDocumentTest, RobReportsAreRewrittenFirst) {
   EXPECT_EQ(Read("rob/pdf03.txt"), std::string(kBigFont) + "DUZY\r\nmaly\r\n");
   std::string pdf = Read("pdf/w.pdf");
   EXPECT_NE(pdf.find(Obj("/F1", 16, "22", 820, "DUZY") + Obj("/F1", 16, "22", 807, "maly")), std::string::npos);
+  ExpectValid(Host("PDF\\W.PDF"));
 
   // Printers of the PACKARD kind take the report as it is.
   runtime_.suite().m_drukarka = "PACKARD 4000";
   std::filesystem::remove("rob/pdf03.txt");
   TworzPdf("ROB\\WYDRUK01.PRN", "W", 3);
   EXPECT_FALSE(std::filesystem::exists("rob/pdf03.txt"));
+}
+
+TEST_F(PdfDocumentTest, OpensNoPrinterAfterAnEndedCapture) {
+  // A report capture has just ended: the next switch of printer output to on
+  // without a file would open the default printer.
+  std::vector<std::string> opened;
+  report::SetDeviceOpener([&](std::string_view name) -> std::unique_ptr<report::OutputSink> {
+    opened.emplace_back(name);
+    return nullptr;
+  });
+  report::SetPrinterFile("");
+  report::SetPrinterOutput(false);
+  std::string pdf = Convert("x\r\n");
+  EXPECT_EQ(opened, std::vector<std::string>{"PDF\\OUT.PDF"});  // asked only for the document itself
+  EXPECT_NE(pdf.find("%%EOF\n"), std::string::npos);
+  EXPECT_TRUE(report::ConsoleOutput());
+  EXPECT_FALSE(report::PrinterOutput());
 }
 
 }  // namespace
