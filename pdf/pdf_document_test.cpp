@@ -13,19 +13,9 @@
 namespace skelbo2::pdf {
 namespace {
 
-bool HaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string RunTool(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using testing::HaveTool;
+using testing::PassesQpdfCheck;
+using testing::RunTool;
 
 struct Structure {
   std::vector<std::string> runs;  // "first count" of each cross-reference run
@@ -106,9 +96,7 @@ class PdfDocumentTest : public testing::TempDirTest {
   }
   static void ExpectValid(const std::string& path) {
     if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-    std::string out = RunTool("qpdf --check '" + path + "' 2>&1; echo \"exit=$?\"");
-    EXPECT_NE(out.find("No syntax or stream encoding errors found"), std::string::npos) << out;
-    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    EXPECT_TRUE(PassesQpdfCheck(path));
   }
   std::string Host(const std::string& name) { return runtime_.env().MapName(name); }
   static std::string Obj(std::string_view font, int size, std::string_view x, int y, std::string_view text) {

@@ -1,7 +1,9 @@
-// Test fixture: a fresh runtime root working in an empty temporary folder.
+// Test support for PDF documents: a fresh runtime root working in an empty
+// temporary folder, and the PDF tools that check what was written.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +15,28 @@
 #include "platform/env.h"
 
 namespace skelbo2::pdf::testing {
+
+// What a shell command writes to its standard output.
+inline std::string RunTool(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = ::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+inline bool HaveTool(const std::string& tool) { return !RunTool("command -v " + tool).empty(); }
+
+// qpdf finds no fault in the document at host path `path`.
+inline ::testing::AssertionResult PassesQpdfCheck(const std::string& path) {
+  std::string out = RunTool("qpdf --check '" + path + "' 2>&1; echo \"exit=$?\"");
+  if (out.find("No syntax or stream encoding errors found") != std::string::npos &&
+      out.find("exit=0") != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << out;
+}
 
 // The real Env with a fixed local time, so documents can be compared byte for byte.
 class FixedTimeEnv : public platform::Env {

@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "pdf/pdf_test_dir.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
 #include "tests/company_files.h"
@@ -26,16 +26,9 @@ constexpr const char* kPrompt = "nazwa pliku PDF:";
 constexpr const char* kClosingLine = "Koniec pracy programu Skelbo2";
 constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
+using pdf::testing::HaveTool;
+using pdf::testing::PassesQpdfCheck;
+using pdf::testing::RunTool;
 std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -59,12 +52,12 @@ class PdfE2eTest : public ::testing::Test {
     std::filesystem::create_directories(dir_ + "/drive_c");
   }
   ~PdfE2eTest() override {
-    Shell(Tmux() + " kill-server 2>/dev/null");
+    RunTool(Tmux() + " kill-server 2>/dev/null");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
   void SetUp() override {
-    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
     testkit::BuildCompany(dir_, {}, testsupport::MixedAssortment());
     testkit::TouchFile(dir_ + "/PDF.TXT");
   }
@@ -77,13 +70,13 @@ class PdfE2eTest : public ::testing::Test {
     std::string program = "cd " + Quote(dir_) + " && env TERM=xterm-256color LANG=C.UTF-8 SKELBO2_DRIVE_C=" +
                           Quote(dir_ + "/drive_c") + " " + Quote(SKELBO2_BINARY) + "; echo $? > " +
                           Quote(ExitFile(name)) + "; sleep 120";
-    Shell(Tmux() + " new-session -d -s " + name + " -x 80 -y 25 " + Quote(program));
+    RunTool(Tmux() + " new-session -d -s " + name + " -x 80 -y 25 " + Quote(program));
   }
-  std::string Screen(const std::string& name) { return Shell(Tmux() + " capture-pane -p -t " + name + " 2>/dev/null"); }
+  std::string Screen(const std::string& name) { return RunTool(Tmux() + " capture-pane -p -t " + name + " 2>/dev/null"); }
   bool Shows(const std::string& name, const std::string& text, double seconds = 10) {
     return Eventually([&] { return Screen(name).find(text) != std::string::npos; }, seconds);
   }
-  void Keys(const std::string& name, const std::string& keys) { Shell(Tmux() + " send-keys -t " + name + " " + keys); }
+  void Keys(const std::string& name, const std::string& keys) { RunTool(Tmux() + " send-keys -t " + name + " " + keys); }
   std::string ExitFile(const std::string& name) const { return dir_ + "/" + name + ".exit"; }
   int ExitCode(const std::string& name) {
     std::string path = ExitFile(name);
@@ -123,13 +116,11 @@ TEST_F(PdfE2eTest, AltPAndATypedNameWriteTheDocumentAndASecondExitWritesNone) {
   EXPECT_FALSE(Exists("pdf01.txt"));
   EXPECT_EQ(Read(kCopy), testsupport::MixedAssortmentExport());
   EXPECT_EQ(testsupport::ReadSlots(dir_), "0000000000");
-  if (!Shell("command -v qpdf").empty()) {
-    std::string check = Shell("qpdf --check " + Quote(dir_ + "/pdf/skala.pdf") + " 2>&1; echo exit=$?");
-    EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
-    EXPECT_NE(check.find("exit=0"), std::string::npos) << check;
+  if (HaveTool("qpdf")) {
+    EXPECT_TRUE(PassesQpdfCheck(dir_ + "/pdf/skala.pdf"));
   }
-  if (!Shell("command -v pdftotext").empty()) {
-    std::string text = Shell("pdftotext -layout " + Quote(dir_ + "/pdf/skala.pdf") + " -");
+  if (HaveTool("pdftotext")) {
+    std::string text = RunTool("pdftotext -layout " + Quote(dir_ + "/pdf/skala.pdf") + " -");
     EXPECT_NE(text.find("02L200M000002000Grosz"), std::string::npos) << text;
   }
 

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "console/console.h"
+#include "pdf/pdf_test_dir.h"
 #include "core/settings.h"
 #include "platform/console_backend.h"
 #include "testkit/company.h"
@@ -27,17 +26,9 @@ constexpr const char* kViewerKeys = "Esc-Wyjscie";
 constexpr const char* kPrompt = "nazwa pliku PDF:";
 constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
 
-std::string Tool(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-bool HaveTool(const char* tool) { return !Tool(std::string("command -v ") + tool).empty(); }
+using pdf::testing::HaveTool;
+using pdf::testing::PassesQpdfCheck;
+using pdf::testing::RunTool;
 
 class PdfFlowTest : public testsupport::StationTest {
  protected:
@@ -111,12 +102,10 @@ TEST_F(PdfFlowTest, AltPThenATypedNameWritesTheDocumentOnce) {
   EXPECT_EQ(screen().RowUtf8(1), "Koniec pracy programu Skelbo2");
 
   if (HaveTool("qpdf")) {
-    std::string check = Tool("qpdf --check '" + Path("pdf/skala.pdf") + "' 2>&1; echo exit=$?");
-    EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
-    EXPECT_NE(check.find("exit=0"), std::string::npos) << check;
+    EXPECT_TRUE(PassesQpdfCheck(Path("pdf/skala.pdf")));
   }
   if (HaveTool("pdftotext")) {
-    std::string text = Tool("pdftotext -layout '" + Path("pdf/skala.pdf") + "' -");
+    std::string text = RunTool("pdftotext -layout '" + Path("pdf/skala.pdf") + "' -");
     EXPECT_NE(text.find("02L200M000500000Drogi SledZ"), std::string::npos) << text;
   }
 
