@@ -2,9 +2,10 @@
 // engine asks of the operating system. Test and benchmark support only.
 //
 // Counts reads, writes, size queries, locks and unlocks over all files it
-// opened; records each lock request (file name, offset, length, kind); and can
+// opened; records each lock request (file name, offset, length, kind); can
 // call a hook right after a lock is granted, so that a test can let a second
-// process look at the lock while this one holds it.
+// process look at the lock while this one holds it; and can make chosen writes
+// fail as on a full disk.
 #pragma once
 
 #include <functional>
@@ -38,6 +39,8 @@ class RecordingEnv : public platform::Env {
   std::vector<LockCall> lock_calls;
   bool record_locks = true;
   std::function<void(const LockCall&)> after_lock;  // called for granted locks
+  // When set and true for (file name, offset), that write fails as on a full disk.
+  std::function<bool(const std::string&, uint64_t)> fail_write;
 
   std::string MapName(std::string_view name) override { return base_.MapName(name); }
   platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
@@ -69,6 +72,7 @@ class RecordingEnv : public platform::Env {
     }
     platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
       ++env_.counts.writes;
+      if (env_.fail_write && env_.fail_write(name_, o)) return platform::Status::Error(platform::dos::kDiskFull);
       return f_->WriteAt(o, d);
     }
     platform::Result<uint64_t> Size() override {

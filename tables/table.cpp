@@ -433,6 +433,9 @@ bool Table::Append(bool release_locks) {
   if (ok) ok = WriteHeaderAfterAppend();
   written_since_flush_ = true;
   if (!ok) {
+    // A failed append is a failed append for the callers that only look at
+    // the network-error flag (the retrying append helper among them).
+    flags_.net_error = true;
     RaiseTableError(dbfntx::kWrite, name_, put.ok() ? 0 : put.error());
     GoEnd();
     return false;
@@ -480,9 +483,14 @@ bool Table::CopyTo(std::string_view target) {
 
   std::unique_ptr<Table> copy = Open(env_, flags_, name, "", /*shared=*/false, /*read_only=*/false);
   if (!copy) return false;
+  bool complete = true;
   for (GoTop(); !eof_; Skip(1)) {
     if (Deleted()) continue;
-    if (!copy->Append()) break;
+    if (!copy->Append()) {
+      complete = false;  // the copy lacks records: not a success
+      GoEnd();
+      break;
+    }
     EnsureRead();
     for (size_t i = 0; i < fields_.size(); ++i) {
       const DbfField& f = fields_[i];
@@ -492,7 +500,7 @@ bool Table::CopyTo(std::string_view target) {
     copy->state_ = BufferState::kChanged;
   }
   copy->Close();
-  return true;
+  return complete;
 }
 
 // --- Orders ----------------------------------------------------------------------

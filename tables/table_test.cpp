@@ -312,6 +312,31 @@ TEST_F(TableTest, CopyToWritesTheStructureAndEveryLiveRecord) {
   EXPECT_EQ(copy.FieldGet(2), Value("Nazwa 3             "));
 }
 
+TEST_F(TableTest, AFullDiskDuringAppendOrCopyIsAFailureNotASuccess) {
+  WriteAs({Row("1"), Row("2"), Row("3")});
+  // The copy's second record cannot be written (the handler answers past the
+  // write error, as a test handler may).
+  env_.fail_write = [&](const std::string& name, uint64_t offset) {
+    return name == "kopia.dbf" && offset >= testkit::DbfRecordOffset(kFields, 2);
+  };
+  Table& t = Open("as");
+  EXPECT_FALSE(t.CopyTo("kopia"));
+  EXPECT_TRUE(t.Eof()) << "the source is left at its end";
+  ASSERT_FALSE(errors_.empty());
+  EXPECT_EQ(errors_[0].subcode, dbfntx::kWrite);
+
+  // A refused append write sets the network-error flag like any failed append.
+  errors_.clear();
+  env_.fail_write = [](const std::string& name, uint64_t) { return name == "as.dbf"; };
+  EXPECT_FALSE(t.Append());
+  EXPECT_TRUE(wa().net_error());
+  EXPECT_TRUE(t.Eof());
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].subcode, dbfntx::kWrite);
+  env_.fail_write = nullptr;
+  EXPECT_EQ(t.RecCount(), 3u);
+}
+
 TEST_F(TableTest, WorkAreasAndAliases) {
   WriteAs({Row("111")});
   testkit::WriteDbf(Path("firma.dbf"), {{"ST", 'C', 10}}, {{{"0000000000"}}});
