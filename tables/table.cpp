@@ -281,11 +281,22 @@ void Table::GoTop() {
 }
 
 void Table::StepBackward() {
-  if (recno_ <= 1 || record_count_ == 0) {
+  if (eof_) {
+    // From the end position the step lands on the last record: count the
+    // records other stations have appended since the count was taken.
+    if (shared_) Recount();
+    if (record_count_ == 0) {
+      bof_ = true;
+      return;
+    }
+    GoTo(record_count_);
+    return;
+  }
+  if (recno_ <= 1) {
     bof_ = true;
     return;
   }
-  GoTo(std::min(recno_, record_count_ + 1) - 1);
+  GoTo(recno_ - 1);
 }
 
 void Table::Skip(long count) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/date_format.h"
 #include "tables/table_errors.h"
 #include "tables/table_test_util.h"
@@ -61,6 +63,24 @@ TEST_F(TableTest, RecordCountComesFromTheFileSize) {
     Table& t = Open("as");
     EXPECT_EQ(t.RecCount(), 3u) << stored;
     EXPECT_EQ(Walk(t), (std::vector<uint32_t>{1, 2, 3}));
+    wa().Close();
+  }
+}
+
+TEST_F(TableTest, RecordsAppendedByAnotherStationBecomeVisibleInASharedTable) {
+  // Each move that must count again: to a record beyond the known count, back
+  // from the end position to the last record, and asking for the count.
+  const std::pair<const char*, std::function<uint32_t(Table&)>> moves[] = {
+      {"go to a record beyond the count", [](Table& t) { t.GoTo(3); return t.RecNo(); }},
+      {"step back from the end to the last record", [](Table& t) { t.Skip(-1); return t.RecNo(); }},
+      {"ask for the count", [](Table& t) { return t.RecCount(); }},
+  };
+  for (const auto& [what, move] : moves) {
+    WriteAs({Row("1"), Row("2")});
+    Table& t = Open("as");
+    while (!t.Eof()) t.Skip();
+    WriteAs({Row("1"), Row("2"), Row("3")});  // another station's append
+    EXPECT_EQ(move(t), 3u) << what;
     wa().Close();
   }
 }
