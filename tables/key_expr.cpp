@@ -359,15 +359,17 @@ class Parser {
     std::string name = Peek().text;
     Next();
     if (IsSym("(")) return Call(name);
-    if (IsSym("->")) {
+    // Leading qualifiers, each followed by "->", may come one after another
+    // ("FIELD->AS->KOD13"); each must be FIELD, _FIELD or the table's alias.
+    while (IsSym("->")) {
       Next();
       bool own_alias = !schema_.alias.empty() && name == UpperCp852(schema_.alias);
       if (name != "FIELD" && name != "_FIELD" && !own_alias) return nullptr;
       if (Peek().type != Tok::kIdent) return nullptr;
       name = Peek().text;
       Next();
-      if (IsSym("->") || IsSym("(")) return nullptr;
     }
+    if (IsSym("(")) return nullptr;
     return FieldRef(name);
   }
 

@@ -89,6 +89,11 @@ TEST(KeyExprTest, RefusesWhatItDoesNotKnow) {
 TEST(KeyExprTest, SingleFieldIsRecognised) {
   EXPECT_EQ(KeyExpr::Compile("kod13", Schema())->single_field(), 0u);
   EXPECT_EQ(KeyExpr::Compile(" As -> Nazwa ", Schema())->single_field(), 1u);
+  // Qualifiers may follow one another, each of them FIELD, _FIELD or the alias.
+  EXPECT_EQ(KeyExpr::Compile("FIELD->AS->KOD13", Schema())->single_field(), 0u);
+  EXPECT_EQ(KeyExpr::Compile("_field -> as -> nazwa", Schema())->single_field(), 1u);
+  EXPECT_FALSE(KeyExpr::Compile("FIELD->OTHER->KOD13", Schema()));
+  EXPECT_FALSE(KeyExpr::Compile("AS->UPPER(NAZWA)", Schema()));
   EXPECT_FALSE(KeyExpr::Compile("UPPER(NAZWA)", Schema())->single_field());
 }
 
