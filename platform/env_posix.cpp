@@ -94,7 +94,10 @@ class PosixFile final : public File {
     return Status::Ok();
   }
 
+  // A POSIX lock of length 0 reaches to the end of every possible file,
+  // share-mode byte included; a range of no bytes must lock and free nothing.
   Status Lock(uint64_t offset, uint64_t length, LockKind kind, LockWait wait) override {
+    if (length == 0) return Status::Ok();
     short type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;
     if (OfdLock(fd_, type, offset, length, wait == LockWait::kWait) != 0) {
       if (errno == EAGAIN || errno == EACCES) return Status::Error(dos::kLockViolation);
@@ -104,6 +107,7 @@ class PosixFile final : public File {
   }
 
   Status Unlock(uint64_t offset, uint64_t length) override {
+    if (length == 0) return Status::Ok();
     if (OfdLock(fd_, F_UNLCK, offset, length, false) != 0) return Errno();
     return Status::Ok();
   }

@@ -113,6 +113,21 @@ TEST_F(EnvTest, ClosingAnotherDescriptorKeepsLocks) {
             dos::kLockViolation);
 }
 
+TEST_F(EnvTest, EmptyRangesLockAndFreeNothing) {
+  auto f = env().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+  ASSERT_TRUE(f.ok());
+  ASSERT_TRUE((*f)->Lock(1000000000, 0, LockKind::kExclusive, LockWait::kFailImmediately).ok());
+  ASSERT_TRUE((*f)->Unlock(0, 0).ok());
+  auto record_lock = [] {
+    auto g = Env::Default().Open("firma.dbf", {Access::kReadWrite, Share::kShared, Disposition::kOpenExisting});
+    if (!g.ok()) return 100;
+    return (*g)->Lock(1000000005, 1, LockKind::kExclusive, LockWait::kFailImmediately).error();
+  };
+  EXPECT_EQ(InChild(record_lock), 0) << "nothing beyond the empty range is locked";
+  EXPECT_EQ(InChild([] { return OpenError("firma.dbf", Share::kExclusive); }), dos::kSharingViolation)
+      << "the shared open still holds its share-mode byte";
+}
+
 TEST_F(EnvTest, DeleteRefusedWhileAnotherProcessHoldsTheFile) {
   std::ofstream("tx.txt") << "abc";
   int to_child[2], to_parent[2];
