@@ -53,6 +53,14 @@ TEST_F(KeyboardTest, StuffedMarkerTakesOneRingPlace) {
   int typed = 0;
   while (ReadKey() != 0) ++typed;
   EXPECT_EQ(typed, 48);
+
+  // Once its text is read the marker's place is free again: 49 typed keys fit.
+  StuffKeys("s");
+  EXPECT_EQ(ReadKey(), 's');
+  for (int i = 0; i < 50; ++i) kb().PushKey('0' + i % 10);
+  typed = 0;
+  while (ReadKey() != 0) ++typed;
+  EXPECT_EQ(typed, 49);
 }
 
 TEST_F(KeyboardTest, WaitsRunOnTheVirtualClock) {

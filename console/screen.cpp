@@ -172,8 +172,10 @@ void LineOut(std::string_view text) {
       case 7:
         break;
       case 8:
-        if (sc.cursor_col >= kCols) sc.cursor_col = kCols - 1;
-        if (sc.cursor_col > 0) {
+        if (sc.cursor_col >= kCols) {
+          // Left standing after the last column: one to the left is the last column.
+          sc.cursor_col = kCols - 1;
+        } else if (sc.cursor_col > 0) {
           --sc.cursor_col;
         } else if (sc.cursor_row > 0) {
           --sc.cursor_row;

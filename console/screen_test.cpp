@@ -95,6 +95,11 @@ TEST_F(ScreenTest, LineOutputHandlesControlBytesAndScrolls) {
   LineOut("\x08");  // never above row 0
   EXPECT_EQ(Row(), 0);
   EXPECT_EQ(Col(), 0);
+  WriteAt(2, 0, std::string(80, '.'));  // the cursor stands after the last column
+  LineOut("\x08" "E");  // one to the left is the last column, not the one before it
+  EXPECT_EQ(screen().Row(2).substr(78), ".E");
+  EXPECT_EQ(Row(), 3);
+  EXPECT_EQ(Col(), 0);
 
   SetPos(3, 78);
   LineOut("123");  // past the last column: on to the next row

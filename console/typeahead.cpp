@@ -29,17 +29,24 @@ void Typeahead::Stuff(std::string_view text) {
   tail_ = (tail_ + 1) % kPlaces;
 }
 
+void Typeahead::DropStuffedMark() {
+  stuffed_.clear();
+  stuffed_pos_ = 0;
+  head_ = (head_ + 1) % kPlaces;
+}
+
 std::optional<InputEvent> Typeahead::Take(bool keys_only) {
   while (head_ != tail_) {
     Entry& e = ring_[head_];
     if (e.stuffed_mark) {
       if (stuffed_pos_ < stuffed_.size()) {
         auto byte = static_cast<unsigned char>(stuffed_[stuffed_pos_++]);
+        // The marker gives its place back with the last stuffed byte, so the
+        // ring holds 49 typed keys again at once.
+        if (stuffed_pos_ == stuffed_.size()) DropStuffedMark();
         return InputEvent::Key(byte == ';' ? platform::key::kEnter : byte);
       }
-      stuffed_.clear();
-      stuffed_pos_ = 0;
-      head_ = (head_ + 1) % kPlaces;
+      DropStuffedMark();
       continue;
     }
     InputEvent event = e.event;

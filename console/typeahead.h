@@ -40,6 +40,9 @@ class Typeahead {
     bool stuffed_mark = false;
     platform::InputEvent event;
   };
+  // Removes the stuffed-text marker at the head of the ring.
+  void DropStuffedMark();
+
   std::array<Entry, kPlaces> ring_{};
   int head_ = 0;  // next to take
   int tail_ = 0;  // next free place
