@@ -167,7 +167,10 @@ std::vector<int> Params(std::string_view text) {
   return out;
 }
 
-constexpr size_t kMaxSequence = 40;  // longer "sequences" are garbage
+// A control sequence still without its final byte at this length is garbage.
+// Complete ones are taken whole whatever their length, so that no part of a
+// long one is read as typed text.
+constexpr size_t kMaxSequence = 256;
 
 }  // namespace
 
@@ -249,7 +252,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool no_more) 
     }
     // Parameters and intermediates, then the final byte.
     size_t i = 2;
-    while (i < bytes.size() && i < kMaxSequence) {
+    while (i < bytes.size()) {
       auto c = static_cast<unsigned char>(bytes[i]);
       if (c == '$' && !ss3 && i > 2) break;  // rxvt's Shift final, though it looks like an intermediate
       if (c >= 0x20 && c <= 0x3F) {

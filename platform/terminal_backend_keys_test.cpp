@@ -76,6 +76,11 @@ TEST(KeyDecoder, NothingForKeysWithoutACode) {
     EXPECT_TRUE(d.DecodeAll(bytes).empty()) << Show(bytes);
   }
   EXPECT_EQ(d.DecodeAll(std::string_view("\0a", 2)), std::vector<InputEvent>{InputEvent::Key('a')});
+  // A long unknown sequence is dropped whole: none of its digits or ';' become typed keys.
+  std::string long_sequence = "\x1b[1";
+  for (int i = 2; i < 40; ++i) long_sequence += ";" + std::to_string(i);
+  EXPECT_EQ(d.DecodeAll(long_sequence + "zx"), std::vector<InputEvent>{InputEvent::Key('x')});
+  EXPECT_EQ(d.Decode(long_sequence, false).status, KeyDecoder::Status::kNeedMore);
 }
 
 TEST(KeyDecoder, MouseClicks) {
