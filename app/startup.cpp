@@ -10,6 +10,7 @@
 #include "console/getsys.h"
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "report/output.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -48,6 +49,9 @@ void ApplyStartupSettings() {
   entry.wrap = true;
   entry.confirm = true;
   entry.insert = true;
+
+  // An error report lists the capture switches too, whenever it comes.
+  report::AddCaptureToErrorLog();
 }
 
 void Main() {

@@ -5,7 +5,9 @@
 
 #include "console/alert.h"
 #include "console/console.h"
+#include "console/getsys.h"
 #include "core/runtime.h"
+#include "core/settings.h"
 #include "platform/env.h"
 #include "tables/work_areas.h"
 
@@ -67,37 +69,42 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-// The settings the program runs with: fixed once at start, apart from the
-// colours and the cursor, which are read as they are now.
+// The program-wide settings as they are when the error is reported. This
+// program never switches an alternate file or another device on.
 std::vector<std::pair<std::string, std::string>> SettingsLines() {
+  const core::ProgramSettings& s = core::rt().Get<core::ProgramSettings>();
+  const EntrySettings& entry = Entry();
   return {
-      {"Exact", OnOff(false)},
-      {"Fixed", OnOff(false)},
-      {"Decimals", "2"},
-      {"Date Format", "dd.mm.yyyy"},
-      {"Epoch", "1900"},
-      {"Path", ""},
-      {"Default", ""},
-      {"Exclusive", OnOff(false)},
-      {"SoftSeek", OnOff(true)},
-      {"Unique", OnOff(false)},
-      {"Deleted", OnOff(true)},
-      {"Cancel", OnOff(false)},
-      {"Debug", OnOff(false)},
+      {"Exact", OnOff(s.exact)},
+      {"Fixed", OnOff(s.fixed)},
+      {"Decimals", std::to_string(s.decimals)},
+      {"Date Format", s.date_format},
+      {"Epoch", std::to_string(s.epoch)},
+      {"Path", s.path},
+      {"Default", s.default_dir},
+      {"Exclusive", OnOff(s.exclusive)},
+      {"SoftSeek", OnOff(s.soft_seek)},
+      {"Unique", OnOff(s.unique)},
+      {"Deleted", OnOff(tables::Areas().hide_deleted())},
+      {"Cancel", OnOff(s.cancel)},
+      {"Debug", OnOff(s.debug)},
       {"Color", GetColour()},
       {"Cursor", std::to_string(CursorShape())},
       {"Console", OnOff(ConsoleOutput())},
-      {"Bell", OnOff(false)},
-      {"Confirm", OnOff(true)},
-      {"Escape", OnOff(true)},
-      {"Insert", OnOff(true)},
-      {"Intensity", OnOff(true)},
-      {"Scoreboard", OnOff(false)},
-      {"Delimiters", OnOff(false)},
-      {"Delimchars", "::"},
-      {"Wrap", OnOff(true)},
-      {"Message", "0"},
-      {"MCenter", OnOff(false)},
+      {"Alternate", OnOff(false)},
+      {"Alternate file", ""},
+      {"Device", "SCREEN"},
+      {"Bell", OnOff(s.bell)},
+      {"Confirm", OnOff(entry.confirm)},
+      {"Escape", OnOff(s.escape)},
+      {"Insert", OnOff(entry.insert)},
+      {"Intensity", OnOff(s.intensity)},
+      {"Scoreboard", OnOff(entry.scoreboard)},
+      {"Delimiters", OnOff(s.delimiters)},
+      {"Delimchars", s.delimiter_chars},
+      {"Wrap", OnOff(entry.wrap)},
+      {"Message", std::to_string(s.message_row)},
+      {"MCenter", OnOff(s.message_center)},
   };
 }
 
@@ -131,9 +138,9 @@ std::string ArgumentsText(const std::vector<core::Value>& args) {
   NewLineOut();
   std::vector<Place> chain = CallChain();
   if (chain.empty()) {
-    NewLineOut("Error at : (no marked place)");
+    NewLineOut("Error at ...: (no marked place)");
   } else {
-    NewLineOut("Error at : " + chain[0].Text());
+    NewLineOut("Error at ...: " + chain[0].Text());
     for (size_t i = 1; i < chain.size(); ++i) NewLineOut("Called from : " + chain[i].Text());
   }
   WriteErrorLog(error, screen);

@@ -194,7 +194,7 @@ TEST_F(ErrorSys, QuitWritesTheReportAndEndsWithCode1) {
   std::string screen = s_.backend().ScreenUtf8();
   EXPECT_NE(screen.find("Error DBFNTX/1001  Open error: 22\\03\\as.dbf (DOS Error 2)"), std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("Error at : INIT_DBF("), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Error at ...: INIT_DBF("), std::string::npos) << screen;
   EXPECT_NE(screen.find("Called from : MAIN("), std::string::npos) << screen;
   EXPECT_NE(screen.find("in Module: errorsys_test"), std::string::npos) << screen;
 

@@ -1,9 +1,11 @@
 #include "report/output.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/error.h"
 #include "console/console.h"
+#include "console/errorsys.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 
@@ -238,6 +240,16 @@ void NewLine(std::span<const core::Value> items) {
 }
 void NewLine(std::initializer_list<core::Value> items) {
   NewLine(std::span<const core::Value>(items.begin(), items.size()));
+}
+
+void AddCaptureToErrorLog() {
+  console::AddErrorLogSection("Print capture", [] {
+    return std::vector<std::string>{
+        std::string("Console...........: ") + (ConsoleOutput() ? "On" : "Off"),
+        std::string("Printer...........: ") + (PrinterOutput() ? "On" : "Off"),
+        "Printer file......: " + PrinterFileName(),
+        "Margin............: " + std::to_string(kMargin)};
+  });
 }
 
 void SetDeviceOpener(DeviceOpener opener) { State().device_opener = std::move(opener); }

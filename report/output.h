@@ -96,6 +96,10 @@ void NewLine(std::string_view bytes);
 void NewLine(std::span<const core::Value> items);
 void NewLine(std::initializer_list<core::Value> items);
 
+// Lists the capture state (console and printer output, printer file, margin)
+// in every error.log written from now on. Again is harmless.
+void AddCaptureToErrorLog();
+
 // Installs the opener for device names (the printing layer does this once).
 void SetDeviceOpener(DeviceOpener opener);
 

@@ -113,13 +113,7 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
               std::vector<core::Value*> params) {
   console::CallPlace place("VIEW_DRUK");
   // An error report made while a report runs shows where its output went.
-  console::AddErrorLogSection("Print capture", [] {
-    return std::vector<std::string>{
-        std::string("Console...........: ") + (ConsoleOutput() ? "On" : "Off"),
-        std::string("Printer...........: ") + (PrinterOutput() ? "On" : "Off"),
-        "Printer file......: " + PrinterFileName(),
-        "Margin............: 0"};
-  });
+  AddCaptureToErrorLog();
   ReportContext report{std::string(procedura), std::string(pplik), std::move(params)};
   if (report.params.size() > 3) report.params.resize(3);
   core::ScopedValue<ReportContext> installed(report);

@@ -348,6 +348,17 @@ TEST_F(AppFlowTest, QuitInTheErrorReportNamesFilesAsTheProgramDoes) {
   EXPECT_NE(log.find("22\\03\\as.dbf"), std::string::npos);
   EXPECT_EQ(log.find(dir_), std::string::npos);
   EXPECT_EQ(Slots(), "1000000000");  // "Quit" frees no slot
+  // Every program-wide setting is listed, as MAIN set it, even though no
+  // report had been started yet.
+  for (const char* line : {"Exact", "Fixed", "Decimals", "Date Format       : dd.mm.yyyy", "Epoch", "Path",
+                           "Default", "Exclusive         : Off", "SoftSeek          : On", "Unique",
+                           "Deleted           : On", "Cancel            : Off", "Debug", "Color", "Cursor",
+                           "Console", "Alternate", "Alternate file", "Device", "Printer...........: Off",
+                           "Printer file......: ", "Margin............: 0", "Bell", "Confirm", "Escape",
+                           "Insert", "Intensity", "Scoreboard", "Delimiters", "Delimchars", "Wrap",
+                           "Message", "MCenter"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
 }
 
 }  // namespace
