@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/runtime.h"
@@ -217,6 +218,40 @@ TEST_F(StationsTest, RecordLocksAcrossProcesses) {
   EXPECT_TRUE(t.LockRecord()) << "locking 5 released 4";
   other.Release();
   EXPECT_EQ(other.Join(), 0);
+}
+
+TEST_F(StationsTest, AppendWhoseNewRecordIsLockedElsewhereFailsSilently) {
+  WriteTable(3);
+  Table& t = Open("as");
+  Station other([&](Station& me) {
+    auto f = platform::Env::Default().Open("as.dbf", {platform::Access::kReadWrite, platform::Share::kShared,
+                                                      platform::Disposition::kOpenExisting});
+    if (!f.ok()) return 10;
+    // The record an append would make next.
+    if (!f.value()->Lock(1000000004, 1, platform::LockKind::kExclusive, platform::LockWait::kFailImmediately).ok())
+      return 11;
+    me.HandOver();
+    return 0;
+  });
+  other.WaitForChild();
+  const std::string before = testkit::ReadFileBytes(Path("as.dbf"));
+  EXPECT_FALSE(t.Append());
+  EXPECT_TRUE(wa().net_error());
+  EXPECT_TRUE(errors_.empty()) << "no message";
+  EXPECT_EQ(testkit::ReadFileBytes(Path("as.dbf")), before) << "nothing written";
+  EXPECT_EQ(t.RecCount(), 3u);
+  // The header-and-append lock was waited for, and is free again.
+  auto header_lock = std::find_if(env_.lock_calls.begin(), env_.lock_calls.end(),
+                                  [](const LockCall& c) { return c.name == "as.dbf" && c.offset == 1000000000u; });
+  ASSERT_NE(header_lock, env_.lock_calls.end());
+  EXPECT_EQ(header_lock->wait, platform::LockWait::kWait);
+  EXPECT_EQ(ProbeInChild({[&] { return FreeForOthers("as.dbf", 1000000000, 1); }}), 0);
+  other.Release();
+  EXPECT_EQ(other.Join(), 0);
+  // Once the other station lets go, the append goes through.
+  EXPECT_TRUE(t.Append());
+  EXPECT_FALSE(wa().net_error());
+  EXPECT_EQ(t.RecNo(), 4u);
 }
 
 TEST_F(StationsTest, ReplaceWithoutLockInASharedTableIsLockRequired) {
