@@ -22,9 +22,16 @@ std::string WithSlot(std::string_view st, int position, char c) {
 }
 
 std::string PeriodDir(std::string_view bmr) {
-  std::string b(bmr.substr(0, 5));
-  b.resize(5, ' ');
-  return std::string{b[3], b[4], '\\', b[0], b[1]};
+  // A character past the end of a short BMR is no character at all, as in
+  // the suite's other programs that read the same field: "0322" gives "2\03".
+  auto at = [bmr](size_t i) { return i < bmr.size() ? bmr.substr(i, 1) : std::string_view(); };
+  std::string dir;
+  dir += at(3);
+  dir += at(4);
+  dir += '\\';
+  dir += at(0);
+  dir += at(1);
+  return dir;
 }
 
 }  // namespace skelbo2::app

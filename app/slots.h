@@ -28,7 +28,8 @@ int FirstFreeSlot(std::string_view st);
 // ST (ten characters) with position 1..10 replaced by c; other positions as given.
 std::string WithSlot(std::string_view st, int position, char c);
 
-// The period directory of BMR "c1c2c3c4c5...": "c4c5\c1c2" (c3 unused).
+// The period directory of BMR "c1c2c3c4c5...": "c4c5\c1c2" (c3 unused);
+// positions a shorter BMR lacks are left out.
 std::string PeriodDir(std::string_view bmr);
 
 }  // namespace skelbo2::app

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace skelbo2::app {
 namespace {
 
@@ -27,10 +31,17 @@ TEST(Slots, WithSlotKeepsTheOtherPositionsAndTenCharacters) {
 }
 
 TEST(Slots, PeriodDirFromBmr) {
-  EXPECT_EQ(PeriodDir("03/22"), "22\\03");
-  EXPECT_EQ(PeriodDir("03x22rest"), "22\\03");
-  EXPECT_EQ(PeriodDir("12.24"), "24\\12");
-  EXPECT_EQ(PeriodDir("03"), "  \\03");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"03/22", "22\\03"},
+      {"03x22rest", "22\\03"},
+      {"12.24", "24\\12"},
+      // A BMR narrower than five characters: what is missing is left out,
+      // not padded with blanks.
+      {"0322", "2\\03"},
+      {"03", "\\03"},
+      {"", "\\"},
+  };
+  for (const auto& [bmr, dir] : cases) EXPECT_EQ(PeriodDir(bmr), dir) << bmr;
 }
 
 }  // namespace

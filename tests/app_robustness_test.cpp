@@ -1,0 +1,117 @@
+// The program on damaged or unusual company directories: whatever the tables
+// hold, it ends by itself with exit code 0, says why when it cannot export,
+// and leaves no slot of its own marked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "console/console.h"
+#include "testkit/company.h"
+#include "testkit/dbf_writer.h"
+#include "tests/company_files.h"
+#include "tests/station_fixture.h"
+
+namespace skelbo2 {
+namespace {
+
+class RobustnessTest : public testsupport::StationTest {
+ protected:
+  // Esc whenever the viewer waits; every row 17 (the message window's text
+  // row) seen while the program paused.
+  void Watch() {
+    screen().SetIdleHook([this] {
+      if (screen().RowUtf8(24).find("Esc-Wyjscie") == std::string::npos) return;
+      ++viewer_shown_;
+      screen().PushKey(console::key::kEsc);
+    });
+    screen().SetWaitHook([this](double) { paused_rows_.push_back(screen().RowUtf8(17)); });
+  }
+  int RunMain() {
+    try {
+      app::Main();
+      return runtime_->exit_code();
+    } catch (const core::ProgramExit& e) {
+      return e.code;
+    }
+  }
+  bool SawPaused(const std::string& text) {
+    for (const auto& r : paused_rows_)
+      if (r.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string Read(const std::string& rel) { return testkit::ReadFileBytes(Path(rel)); }
+
+  int viewer_shown_ = 0;
+  std::vector<std::string> paused_rows_;
+};
+
+TEST_F(RobustnessTest, DamagedTablesEndTheRunCleanly) {
+  using testkit::DbfField;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir)> damage;  // dir ends in "/"
+    const char* message;           // shown for a second, "" when none
+    bool exported;                 // the viewer was shown and the copy made
+    std::vector<int> error_codes;  // subcodes raised (each answered "Default")
+  };
+  const std::vector<Case> cases = {
+      {"ST narrower than ten characters",
+       [](const std::string& d) {
+         testkit::WriteDbf(d + ("firma.dbf"), {{"ST", 'C', 3}, {"BMR", 'C', 5}}, {{{"010", "03/22"}}});
+       },
+       "", true, {}},
+      {"no ST field",
+       [](const std::string& d) { testkit::WriteDbf(d + ("firma.dbf"), {{"BMR", 'C', 5}}, {{{"03/22"}}}); },
+       "", true, {}},
+      {"BMR narrower than five characters",
+       [](const std::string& d) {
+         testkit::WriteDbf(d + ("firma.dbf"), {{"ST", 'C', 10}, {"BMR", 'C', 4}}, {{{"0000000000", "0322"}}});
+       },
+       "Plik 2\\03\\as niedostepny", false, {}},
+      {"no BMR field",
+       [](const std::string& d) { testkit::WriteDbf(d + ("firma.dbf"), {{"ST", 'C', 10}}, {{{"0000000000"}}}); },
+       "niedostepny", false, {}},
+      {"assortment without CENA2 and NAZWA",
+       [](const std::string& d) {
+         testkit::WriteDbf(d + ("22/03/as.dbf"), {{"KOD13", 'C', 13}}, {{{"2801234"}}, {{"2801235"}}});
+         std::filesystem::remove(d + ("22/03/as.ntx"));
+       },
+       "", true, {1003, 1003}},  // the missing index, then CENA2 reported once
+      {"index file of garbage",
+       [](const std::string& d) { testkit::WriteFileBytes(d + ("22/03/as.ntx"), std::string(1024, '\x7f')); },
+       "", true, {1012}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Path("dibalrms"));
+    std::filesystem::remove_all(Path("drive_c"));
+    std::filesystem::create_directories(Path("drive_c"));
+    testkit::BuildCompany(dir_, {}, testsupport::MixedAssortment());
+    c.damage(dir_ + "/");
+    errors_.clear();
+    paused_rows_.clear();
+    viewer_shown_ = 0;
+    Watch();
+    EXPECT_EQ(RunMain(), 0);
+    if (*c.message) {
+      EXPECT_TRUE(SawPaused(c.message));
+    }
+    EXPECT_EQ(viewer_shown_, c.exported ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(Path("drive_c/program files/dibalcom/tx.txt")), c.exported);
+    std::vector<int> codes;
+    for (const auto& e : errors_) codes.push_back(e.subcode);
+    EXPECT_EQ(codes, c.error_codes);
+    // Nothing of this run stays open, nothing of its slot stays marked.
+    EXPECT_EQ(tables::Areas().At(2), nullptr);
+    tables::Areas().CloseAll();
+    std::string firma = Read("firma.dbf");
+    EXPECT_EQ(firma.find('1', testkit::DbfHeaderLength(2)), std::string::npos) << firma;
+  }
+}
+
+}  // namespace
+}  // namespace skelbo2
