@@ -285,8 +285,14 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   struct sigaction sa{};
   sa.sa_handler = OnEndingSignal;
   sigemptyset(&sa.sa_mask);
-  for (size_t i = 0; i < std::size(kRestoreSignals); ++i)
-    sigaction(kRestoreSignals[i], &sa, &g_previous[i]);
+  for (size_t i = 0; i < std::size(kRestoreSignals); ++i) {
+    sigaction(kRestoreSignals[i], nullptr, &g_previous[i]);
+    // A signal the program was started with ignored (a background job of a
+    // script ignores SIGINT) stays ignored: putting the terminal back for it
+    // would leave the program running on a terminal it no longer drives.
+    bool ignored = !(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN;
+    if (!ignored) sigaction(kRestoreSignals[i], &sa, nullptr);
+  }
   struct sigaction winch{};
   winch.sa_handler = OnResize;
   sigemptyset(&winch.sa_mask);

@@ -14,8 +14,9 @@
 //
 // The terminal is put back (screen, modes, cursor, mouse reporting off) when
 // the backend is destroyed, at exit(), and on SIGINT, SIGTERM, SIGHUP, SIGQUIT
-// and the crash signals, which then take their usual course. A terminal whose
-// input ends (hang-up) raises SIGHUP.
+// and the crash signals, which then take their usual course; a signal that
+// was ignored when the program started stays ignored. A terminal whose input
+// ends (hang-up) raises SIGHUP.
 //
 // A terminal smaller than 80 x 25: the part of the screen that fits is shown,
 // and its bottom row says once that the terminal is too small. Resizing is

@@ -43,7 +43,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class Tmux {
  public:
-  Tmux() : socket_("skelbo2-kc-" + std::to_string(getpid())) {}
+  // A server of its own for every test: a server still going down after the
+  // previous test must not take the next test's session with it.
+  Tmux() : socket_("skelbo2-kc-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {}
   ~Tmux() { RunCapture(Base() + " kill-server 2>/dev/null"); }
   std::string Base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
   void Start(const std::string& term, int cols, int rows) {
@@ -69,6 +71,7 @@ class Tmux {
   }
 
  private:
+  static inline int count_ = 0;
   std::string socket_;
 };
 
@@ -139,27 +142,38 @@ TEST(KeycodesInSmallTerminal, ShowsWhatFitsAndSaysSo) {
   EXPECT_TRUE(tmux.WaitForRow(2, " -4 "));
 }
 
-TEST(KeycodesInTmux, TerminalIsPutBackOnSigterm) {
+// The process id a shell wrote into a file.
+int ReadPid(const std::string& pid_file) {
+  FILE* f = std::fopen(pid_file.c_str(), "r");
+  if (!f) return 0;
+  int pid = 0;
+  if (std::fscanf(f, "%d", &pid) != 1) pid = 0;
+  std::fclose(f);
+  std::remove(pid_file.c_str());
+  return pid;
+}
+
+// After keycodes ends, the shell shows the terminal's modes on the screen.
+const std::string kShowModes =
+    "; printf 'modes:'; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo "
+    "-e -echo | tr '\\n' ' '; echo ':done'; sleep 30";
+
+class KeycodesEndedBySignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(KeycodesEndedBySignal, TerminalIsPutBack) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   std::string pid_file = testing::TempDir() + "keycodes-" + std::to_string(getpid()) + ".pid";
   std::remove(pid_file.c_str());
-  // The shell starts keycodes on the terminal, notes its process id, and
-  // after it ends shows the terminal's modes.
-  std::string script = std::string("TERM=xterm-256color LANG=C.UTF-8 ") + KEYCODES_PATH +
-                       " </dev/tty & echo $! >" + pid_file +
-                       "; wait; printf 'modes:'; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon "
-                       "-e -icanon -e echo -e -echo | tr '\\n' ' '; echo ':done'; sleep 30";
+  // keycodes runs in the foreground (so no signal is ignored for it) with the
+  // process id of the shell that execs it.
+  std::string inner = "echo $$ >" + pid_file + "; TERM=xterm-256color LANG=C.UTF-8 exec " +
+                      std::string(KEYCODES_PATH);
   Tmux tmux;
-  tmux.StartCommand("sh -c " + Quote(script), 80, 25);
+  tmux.StartCommand("sh -c " + Quote("sh -c " + Quote(inner) + kShowModes), 80, 25);
   ASSERT_TRUE(tmux.WaitForRow(1, " kod")) << tmux.Capture();
-  FILE* f = std::fopen(pid_file.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  int pid = 0;
-  ASSERT_EQ(std::fscanf(f, "%d", &pid), 1);
-  std::fclose(f);
-  std::remove(pid_file.c_str());
+  int pid = ReadPid(pid_file);
   ASSERT_GT(pid, 1);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_EQ(kill(pid, GetParam()), 0);
   std::string screen;
   for (int i = 0; i < 200; ++i) {
     screen = tmux.Capture();
@@ -169,6 +183,40 @@ TEST(KeycodesInTmux, TerminalIsPutBackOnSigterm) {
   // Back on the normal screen, in the modes the shell had: line editing and echo.
   EXPECT_EQ(screen.find("skelbo2 keycodes"), std::string::npos) << screen;
   EXPECT_NE(screen.find("modes:icanon echo"), std::string::npos) << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeycodesEndedBySignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return info.param == SIGINT ? "Sigint" : info.param == SIGTERM ? "Sigterm" : "Sighup";
+                         });
+
+// A signal the program was started with ignored (a shell's background job
+// ignores SIGINT) passes it by: the terminal stays the program's.
+TEST(KeycodesInTmux, IgnoredSignalLeavesTheTerminalAlone) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string pid_file = testing::TempDir() + "keycodes-ign-" + std::to_string(getpid()) + ".pid";
+  std::remove(pid_file.c_str());
+  std::string script = std::string("TERM=xterm-256color LANG=C.UTF-8 ") + KEYCODES_PATH +
+                       " </dev/tty & echo $! >" + pid_file + "; wait; echo ':ended'; sleep 30";
+  Tmux tmux;
+  tmux.StartCommand("sh -c " + Quote(script), 80, 25);
+  ASSERT_TRUE(tmux.WaitForRow(1, " kod")) << tmux.Capture();
+  int pid = ReadPid(pid_file);
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  tmux.Send("F5");
+  EXPECT_TRUE(tmux.WaitForRow(2, " -4 ")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitForRow(0, " skelbo2 keycodes")) << tmux.Capture();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitForRow(3, " 27 ")) << tmux.Capture();
+  tmux.Send("Escape");
+  std::string screen;
+  for (int i = 0; i < 200 && screen.find(":ended") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    screen = tmux.Capture();
+  }
+  EXPECT_NE(screen.find(":ended"), std::string::npos) << screen;
 }
 
 }  // namespace
