@@ -425,4 +425,59 @@ TEST_F(ViewerDir, ALargeFileIsNeverReadWhole) {
   EXPECT_LT(env.counts.reads, 300u);
 }
 
+TEST_F(ViewerDir, AFileFarLargerThanMemoryIsShownFromBothEnds) {
+  // A sparse file of 1 TiB: short lines at its start and at its end, a hole
+  // of zero bytes (one endless line) between them.
+  const uint64_t size = uint64_t{1} << 40;
+  std::string head = NumberedLines(30), tail = NumberedLines(30);
+  {
+    std::ofstream out("huge.txt", std::ios::binary);
+    out << head;
+  }
+  std::error_code ec;
+  fs::resize_file("huge.txt", size - tail.size(), ec);
+  if (ec) GTEST_SKIP() << "no sparse file of 1 TiB here: " << ec.message();
+  {
+    std::ofstream out("huge.txt", std::ios::binary | std::ios::app);
+    out << tail;
+  }
+  tables::testing::RecordingEnv env(platform::Env::Default());
+  console::HeadlessSession s(env);
+  auto seen = View(s, "huge.txt", {key::kPgDn, key::kCtrlPgDn, key::kUp, key::kDown, key::kCtrlPgUp});
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[1].top, NumberedLines(24).size());
+  EXPECT_EQ(seen[2].top, size - tail.size() + NumberedLines(6).size());
+  EXPECT_EQ(seen[2].row0, "line 7");
+  EXPECT_EQ(seen[3].row0, "line 6");
+  EXPECT_EQ(seen[4].row0, "line 7");
+  EXPECT_EQ(seen[5].top, 0u);
+  // Each read takes at most 1000 bytes.
+  EXPECT_LT(env.counts.reads, 400u);
+  fs::remove("huge.txt");
+}
+
+TEST_F(ViewerDir, AFileThatShrinksWhileShownStillScrollsAndEnds) {
+  console::HeadlessSession s;
+  Write("t.txt", NumberedLines(100));
+  std::vector<int> keys = {key::kPgDn, key::kPgDn, key::kCtrlPgDn, key::kUp,   key::kPgUp,
+                           key::kDown, key::kEnd,  key::kEnter,    key::kCtrlPgUp, key::kPgDn, key::kCtrlPgDn};
+  bool cut = false;
+  std::vector<std::string> tops;
+  std::deque<int> queue(keys.begin(), keys.end());
+  s.backend().SetIdleHook([&] {
+    if (!cut) {
+      // Another program cuts the file to its first two lines.
+      fs::resize_file("t.txt", NumberedLines(2).size());
+      cut = true;
+    }
+    tops.push_back(s.backend().RowUtf8(0));
+    s.backend().PushKey(queue.empty() ? key::kEsc : queue.front());
+    if (!queue.empty()) queue.pop_front();
+  });
+  EXPECT_EQ(report::ReadText("t.txt"), 0);
+  EXPECT_EQ(tops.size(), keys.size() + 1);
+  // Back at the top, the lines that are left.
+  EXPECT_EQ(tops[9], "line 1");
+}
+
 }  // namespace
