@@ -1,5 +1,6 @@
 #include "report/output.h"
 
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,12 @@ void WriteBuffer(Destination& d) {
     size_t done = written.ok() ? *written : 0;
     d.position += done;
     d.buffer.erase(0, done);
+    // Capture ending while the program ends ("Quit"): nobody can be asked any
+    // more, and a second end thrown from here would abort the program.
+    if (std::uncaught_exceptions() > 0) {
+      d.buffer.clear();
+      return;
+    }
     core::ErrorRecord e;
     e.gen_code = core::gen::kWrite;
     e.subsystem = "TERM";

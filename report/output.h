@@ -22,7 +22,9 @@
 // "TERM", 2014, "Create error", the file name as the program named it) with
 // "Retry" (create again) and "Default" (go on without a file: printer output
 // then goes nowhere). A failed write of the buffer raises a write error with
-// the same choices; "Default" drops the bytes that could not be written.
+// the same choices; "Default" drops the bytes that could not be written. While
+// the program is ending (an exception on its way out) a failed write is not
+// reported: the bytes are dropped.
 //
 // Names that are not files (printer ports, printer queues, the default
 // printer) are opened by a device opener that the printing layer installs with

@@ -11,12 +11,14 @@
 #include <sstream>
 
 #include "console/console.h"
+#include "console/headless_session.h"
 #include "console/errorsys.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/headless_backend.h"
 #include "report/_readtx.h"
 #include "report/output.h"
+#include "tables/recording_env.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -269,6 +271,37 @@ TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
   // Capture ended on the way out and nothing written was lost.
   EXPECT_FALSE(report::PrinterFileOpen());
   EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n");
+}
+
+TEST_F(ViewDrukTest, QuitWhileTheReportFileCannotBeWrittenStillEndsTheProgram) {
+  // The disk is full: the report file's last bytes cannot be written when
+  // capture ends on the way out of a "Quit". That must not be reported in the
+  // middle of ending the program (a second "Quit" there would abort it).
+  tables::testing::RecordingEnv env(platform::Env::Default());
+  env.fail_write = [](const std::string& name, uint64_t) { return name == "DIBALRMS\\TX.TXT"; };
+  console::HeadlessSession session(env);
+  console::InstallErrorSys("skelbo2");
+  int alerts = 0;
+  session.backend().SetIdleHook([&] {
+    ++alerts;
+    session.backend().PushKey('q');
+  });
+  report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
+    report::Print("0001JABLKA");
+    report::NewLine();
+    core::ErrorRecord e;
+    e.gen_code = core::gen::kRead;
+    e.subsystem = "DBFNTX";
+    e.subcode = 1010;
+    e.description = "Read error";
+    e.file_name = "22\\03\\as.dbf";
+    core::Raise(e);
+  });
+  EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
+  EXPECT_EQ(alerts, 1);
+  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_TRUE(report::ConsoleOutput());
+  EXPECT_NE(Read("error.log").find("Read error"), std::string::npos);
 }
 
 TEST_F(ViewDrukTest, RegistryIgnoresCase) {
