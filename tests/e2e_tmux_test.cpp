@@ -211,7 +211,10 @@ TEST_F(E2eTest, QuitInTheErrorReportWhenTheCompanyTableIsMissing) {
   std::string log = Read("error.log");
   EXPECT_NE(log.find("firma.dbf"), std::string::npos);
   EXPECT_EQ(log.find(dir_), std::string::npos);
-  EXPECT_NE(Screen("s1").find("Open error"), std::string::npos) << Screen("s1");  // left on the terminal
+  // The report lines are left on the terminal: the message, then where.
+  EXPECT_NE(Screen("s1").find("Open error"), std::string::npos) << Screen("s1");
+  EXPECT_NE(Screen("s1").find("Error at ...: "), std::string::npos) << Screen("s1");
+  EXPECT_NE(Screen("s1").find("Called from : MAIN("), std::string::npos) << Screen("s1");
 }
 
 }  // namespace
