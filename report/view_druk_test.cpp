@@ -37,6 +37,18 @@ class WatchingBackend : public platform::HeadlessBackend {
   }
 };
 
+// The error a generator meets when the assortment table cannot be read.
+core::ErrorRecord AssortmentReadError() {
+  core::ErrorRecord e;
+  e.gen_code = core::gen::kRead;
+  e.subsystem = "DBFNTX";
+  e.subcode = 1010;
+  e.description = "Read error";
+  e.file_name = "22\\03\\as.dbf";
+  e.os_code = 5;
+  return e;
+}
+
 class ViewDrukTest : public ::testing::Test {
  protected:
   ViewDrukTest() : runtime_(platform::Env::Default()), scope_(runtime_) {
@@ -251,14 +263,7 @@ TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
     console::CallPlace place("SKELBO2_TXT");
     report::Print("0001JABLKA");
     report::NewLine();
-    core::ErrorRecord e;
-    e.gen_code = core::gen::kRead;
-    e.subsystem = "DBFNTX";
-    e.subcode = 1010;
-    e.description = "Read error";
-    e.file_name = "22\\03\\as.dbf";
-    e.os_code = 5;
-    core::Raise(e);
+    core::Raise(AssortmentReadError());
   });
   backend_->SetIdleHook([this] { backend_->PushKey('q'); });
   EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
@@ -289,13 +294,7 @@ TEST_F(ViewDrukTest, QuitWhileTheReportFileCannotBeWrittenStillEndsTheProgram) {
   report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
     report::Print("0001JABLKA");
     report::NewLine();
-    core::ErrorRecord e;
-    e.gen_code = core::gen::kRead;
-    e.subsystem = "DBFNTX";
-    e.subcode = 1010;
-    e.description = "Read error";
-    e.file_name = "22\\03\\as.dbf";
-    core::Raise(e);
+    core::Raise(AssortmentReadError());
   });
   EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
   EXPECT_EQ(alerts, 1);

@@ -54,15 +54,6 @@ class AppFlowTest : public testsupport::StationTest {
   void WatchPauses() {
     screen().SetWaitHook([this](double) { paused_rows_.push_back(screen().RowUtf8(17)); });
   }
-  // Runs MAIN; the exit code.
-  int RunMain() {
-    try {
-      app::Main();
-      return runtime_->exit_code();
-    } catch (const core::ProgramExit& e) {
-      return e.code;
-    }
-  }
   std::string Slots() { return testsupport::ReadSlots(dir_); }
   void SetSlots(const std::string& st) { testsupport::WriteSlots(dir_, st); }
   bool Exists(const std::string& rel) { return std::filesystem::exists(Path(rel)); }

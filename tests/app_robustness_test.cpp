@@ -30,14 +30,6 @@ class RobustnessTest : public testsupport::StationTest {
     });
     screen().SetWaitHook([this](double) { paused_rows_.push_back(screen().RowUtf8(17)); });
   }
-  int RunMain() {
-    try {
-      app::Main();
-      return runtime_->exit_code();
-    } catch (const core::ProgramExit& e) {
-      return e.code;
-    }
-  }
   bool SawPaused(const std::string& text) {
     for (const auto& r : paused_rows_)
       if (r.find(text) != std::string::npos) return true;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "console/console.h"
 #include "core/error.h"
 #include "core/runtime.h"
@@ -59,6 +60,15 @@ class StationTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
+  // Runs MAIN as the program does; its exit code.
+  int RunMain() {
+    try {
+      app::Main();
+      return runtime_->exit_code();
+    } catch (const core::ProgramExit& e) {
+      return e.code;
+    }
+  }
   platform::HeadlessBackend& screen() { return *backend_; }
   double clock() { return backend_->Now(); }
 
