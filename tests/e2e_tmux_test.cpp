@@ -16,89 +16,17 @@
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
 #include "tests/company_files.h"
+#include "tests/tmux_stations.h"
 
 namespace skelbo2 {
 namespace {
 
 using testkit::Article;
+using testsupport::kClosingLine;
+using testsupport::kViewerKeys;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Polls every 50 ms for up to `seconds`.
-bool Eventually(const std::function<bool()>& done, double seconds = 10) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-constexpr const char* kViewerKeys = "Esc-Wyjscie";
-constexpr const char* kClosingLine = "Koniec pracy programu Skelbo2";
-
-class E2eTest : public ::testing::Test {
+class E2eTest : public testsupport::TmuxStations {
  protected:
-  E2eTest() {
-    char tmpl[] = "/tmp/skelbo2-e2e-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(dir_ + "/drive_c");
-  }
-  ~E2eTest() override {
-    Shell(Tmux() + " kill-server 2>/dev/null");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  void SetUp() override {
-    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  }
-
-  // A tmux server of its own for each test, its socket in the test's folder.
-  std::string Tmux() const { return "tmux -S " + Quote(dir_ + "/tmux.sock") + " -f /dev/null"; }
-
-  // Starts the program as station `name` in the company directory; the pane
-  // stays after it ends, and its exit code lands in <name>.exit.
-  void Start(const std::string& name, const std::string& args = "") {
-    std::string program = "cd " + Quote(dir_) + " && env TERM=xterm-256color LANG=C.UTF-8 SKELBO2_DRIVE_C=" +
-                          Quote(dir_ + "/drive_c") + " " + Quote(SKELBO2_BINARY) + " " + args +
-                          "; echo $? > " + Quote(ExitFile(name)) + "; sleep 120";
-    Shell(Tmux() + " new-session -d -s " + name + " -x 80 -y 25 " + Quote(program));
-  }
-  std::string Screen(const std::string& name) {
-    return Shell(Tmux() + " capture-pane -p -t " + name + " 2>/dev/null");
-  }
-  bool Shows(const std::string& name, const std::string& text, double seconds = 10) {
-    return Eventually([&] { return Screen(name).find(text) != std::string::npos; }, seconds);
-  }
-  void Keys(const std::string& name, const std::string& keys) {
-    Shell(Tmux() + " send-keys -t " + name + " " + keys);
-  }
-  std::string ExitFile(const std::string& name) const { return dir_ + "/" + name + ".exit"; }
-  // The exit code once the program has ended; -1 when it did not end in time.
-  int ExitCode(const std::string& name) {
-    std::string path = ExitFile(name);
-    if (!Eventually([&] {
-          return std::filesystem::exists(path) && !testkit::ReadFileBytes(path).empty();
-        }))
-      return -1;
-    return std::atoi(testkit::ReadFileBytes(path).c_str());
-  }
-  std::string Read(const std::string& rel) { return testkit::ReadFileBytes(dir_ + "/" + rel); }
-  bool Exists(const std::string& rel) { return std::filesystem::exists(dir_ + "/" + rel); }
   std::string Slots() { return testsupport::ReadSlots(dir_); }
   // A full run: viewer shown, Esc, closing line left on the terminal, exit 0.
   void RunThroughViewer(const std::string& name = "s1") {
@@ -108,8 +36,6 @@ class E2eTest : public ::testing::Test {
     ASSERT_EQ(ExitCode(name), 0) << Screen(name);
     EXPECT_TRUE(Shows(name, kClosingLine)) << Screen(name);
   }
-
-  std::string dir_;
 };
 
 using testsupport::OldRecord;
@@ -118,7 +44,7 @@ using testsupport::StdRecord;
 std::vector<Article> Articles() { return testsupport::MixedAssortment(); }
 std::string Expected(bool d500 = false) { return testsupport::MixedAssortmentExport(d500); }
 
-constexpr const char* kCopy = "drive_c/program files/dibalcom/tx.txt";
+constexpr const char* kCopy = testsupport::kScaleCopy;
 
 TEST_F(E2eTest, StandardLayoutWithDibal500InIndexOrder) {
   testkit::BuildCompany(dir_, {.st = "1101000000"}, Articles());  // stale marks
