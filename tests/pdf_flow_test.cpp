@@ -55,14 +55,6 @@ class PdfFlowTest : public testsupport::StationTest {
     keys.push_back(console::key::kEnter);
     return keys;
   }
-  int RunMain() {
-    try {
-      app::Main();
-      return runtime_->exit_code();
-    } catch (const core::ProgramExit& e) {
-      return e.code;
-    }
-  }
   bool Exists(const std::string& rel) { return std::filesystem::exists(Path(rel)); }
   std::string Read(const std::string& rel) { return testkit::ReadFileBytes(Path(rel)); }
   // The files of the folder "PDF", by their names on disk.
