@@ -43,4 +43,12 @@ Utf8Step DecodeUtf8(std::string_view text);
 // A code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Letter case of ASCII only: a..z and A..Z change, every other byte (the
+// Polish letters among them) passes unchanged. Names, aliases, commands and
+// settings keys are folded this way, whatever the locale.
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string AsciiUpper(std::string_view text);
+std::string AsciiLower(std::string_view text);
+
 }  // namespace skelbo2::platform

@@ -24,6 +24,16 @@ TEST(Cp852, TableGlyphs) {
   }
 }
 
+TEST(Cp852, AsciiCaseLeavesOtherBytes) {
+  // a ogonek/A ogonek (0xA5/0xA4) and z dot (0xBE) stay as they are; so do
+  // the bytes next to the letter ranges.
+  EXPECT_EQ(AsciiUpper(std::string_view("az@[`{\xA5\xBE\xA4 09")), "AZ@[`{\xA5\xBE\xA4 09");
+  EXPECT_EQ(AsciiLower(std::string_view("AZ@[`{\xA4\xBD\xA5 09")), "az@[`{\xA4\xBD\xA5 09");
+  EXPECT_EQ(AsciiUpper('q'), 'Q');
+  EXPECT_EQ(AsciiLower('Q'), 'q');
+  EXPECT_EQ(AsciiUpper(static_cast<char>(0xA5)), static_cast<char>(0xA5));
+}
+
 TEST(Cp852, RoundTripThroughUtf8) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
