@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/cp852.h"
+
 namespace skelbo2::platform {
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -41,9 +41,9 @@ std::string_view TrimBlanks(std::string_view name) {
 
 std::string FoldName(std::string_view name, const EnvLookup& env) {
   std::string s(TrimBlanks(name));
-  for (char& c : s) c = c == '\\' ? '/' : LowerAscii(c);
+  for (char& c : s) c = c == '\\' ? '/' : AsciiLower(c);
   if (s.size() >= 2 && s[1] == ':' && s[0] >= 'a' && s[0] <= 'z') {
-    char drive = static_cast<char>(s[0] - 'a' + 'A');
+    char drive = AsciiUpper(s[0]);
     std::optional<std::string> base = env(std::string("SKELBO2_DRIVE_") + drive);
     if (!base || base->empty()) {
       if (drive == 'C') {
