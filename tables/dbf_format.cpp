@@ -5,6 +5,7 @@
 
 #include "core/date_format.h"
 #include "core/number_format.h"
+#include "platform/cp852.h"
 #include "tables/bytes.h"
 
 namespace skelbo2::tables {
@@ -17,8 +18,6 @@ bool IsTextLike(char type) {
   return type == 'C' || type == 'N' || type == 'F' || type == 'L' || type == 'M';
 }
 bool IsBinaryDate(const DbfField& f) { return f.type == 'D' && f.length == 3; }
-
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Display width of a binary integer of n bytes: digits of its largest magnitude and a sign.
 int IntegerWidth(uint32_t size) {
@@ -52,12 +51,6 @@ void WriteSigned(char* p, uint32_t size, int64_t v) {
 double Pow10(uint32_t n) { return std::pow(10.0, static_cast<double>(n)); }
 
 }  // namespace
-
-std::string AsciiUpper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = ToUpperAscii(c);
-  return s;
-}
 
 std::optional<DbfHeader> ParseDbfHeader(std::string_view b) {
   if (b.size() < kDbfHeaderSize) return std::nullopt;
@@ -93,8 +86,8 @@ std::optional<std::vector<DbfField>> ParseDbfFields(std::string_view b, size_t s
     if (at + kDbfDescriptorSize > b.size()) return std::nullopt;
     const char* d = b.data() + at;
     DbfField f;
-    for (int k = 0; k < 10 && d[k] != '\0'; ++k) f.name.push_back(ToUpperAscii(d[k]));
-    f.type = ToUpperAscii(d[11]);
+    for (int k = 0; k < 10 && d[k] != '\0'; ++k) f.name.push_back(platform::AsciiUpper(d[k]));
+    f.type = platform::AsciiUpper(d[11]);
     const auto len = static_cast<uint8_t>(d[16]);
     const auto dec = static_cast<uint8_t>(d[17]);
     switch (f.type) {

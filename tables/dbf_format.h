@@ -61,9 +61,6 @@ struct DbfHeader {
   std::string raw;  // the 32 bytes as read, so a rewrite preserves what we do not interpret
 };
 
-// Names of fields and aliases are folded to upper case in ASCII only.
-std::string AsciiUpper(std::string_view text);
-
 // Parses the 32-byte header. Empty when the buffer is short or the version
 // byte is not one of the accepted ones.
 std::optional<DbfHeader> ParseDbfHeader(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/cp852.h"
 #include "tables/bytes.h"
 #include "tables/table_errors.h"
 
@@ -82,7 +83,7 @@ std::unique_ptr<Table> Table::Open(platform::Env& env, EngineFlags& flags, std::
   flags.net_error = false;
   std::unique_ptr<Table> t(new Table(env, flags));
   t->name_ = ProgramFileName(name, ".dbf");
-  t->alias_ = AsciiUpper(alias.empty() ? DefaultAlias(t->name_) : std::move(alias));
+  t->alias_ = platform::AsciiUpper(alias.empty() ? DefaultAlias(t->name_) : std::move(alias));
   t->shared_ = shared;
   t->read_only_ = read_only;
   const auto opts = OptionsFor(shared, read_only);
@@ -137,7 +138,7 @@ bool Table::ReadStructure() {
 
 int Table::FieldPos(std::string_view name) const {
   size_t end = name.find_last_not_of(' ');
-  std::string wanted = AsciiUpper(std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1)));
+  std::string wanted = platform::AsciiUpper(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].name == wanted) return static_cast<int>(i) + 1;
   }

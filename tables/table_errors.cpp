@@ -1,5 +1,6 @@
 #include "tables/table_errors.h"
 
+#include "platform/cp852.h"
 #include "platform/result.h"
 
 namespace skelbo2::tables {
@@ -56,10 +57,7 @@ std::string ProgramFileName(std::string_view name, std::string_view default_ext)
   size_t sep = out.find_last_of("\\/:");
   size_t dot = out.rfind('.');
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) out += default_ext;
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return platform::AsciiLower(out);
 }
 
 bool IsSharingConflict(int os_code) {

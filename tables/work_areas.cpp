@@ -1,6 +1,7 @@
 #include "tables/work_areas.h"
 
 #include "core/runtime.h"
+#include "platform/cp852.h"
 #include "tables/table_errors.h"
 
 namespace skelbo2::tables {
@@ -8,7 +9,7 @@ namespace {
 
 // An alias as stored: upper case, without surrounding blanks.
 std::string Upper(std::string_view s) {
-  std::string out = AsciiUpper(s);
+  std::string out = platform::AsciiUpper(s);
   size_t b = out.find_first_not_of(' ');
   size_t e = out.find_last_not_of(' ');
   return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
