@@ -2,26 +2,9 @@
 
 #include "core/number_format.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 
 namespace skelbo2::console {
-namespace {
-
-std::string AsciiUpper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string AsciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
-
 std::string Str2(double n) {
   std::string s = core::FormatNumber(n, 2, 0);
   if (!s.empty() && s[0] == ' ') s = "0" + core::FormatNumber(n, 1, 0);
@@ -32,8 +15,8 @@ std::string Str2(double n) {
 bool FileX(std::string_view name) {
   std::string compact = UsunSpacje(name);
   platform::Env& env = core::rt().env();
-  return env.FileExists(AsciiUpper(compact)) || env.FileExists(AsciiLower(compact)) ||
-         env.FileExists(AsciiUpper(name));
+  return env.FileExists(platform::AsciiUpper(compact)) || env.FileExists(platform::AsciiLower(compact)) ||
+         env.FileExists(platform::AsciiUpper(name));
 }
 
 std::string UsunSpacje(std::string_view text) {

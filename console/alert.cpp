@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/picture.h"
+#include "platform/cp852.h"
 
 namespace skelbo2::console {
 namespace {
@@ -135,7 +135,7 @@ int Alert(std::string_view message, const std::vector<std::string>& options) {
         default:
           if (e.code > 32 && e.code <= 255) {
             for (int i = 0; i < n; ++i) {
-              if (UpperAscii(static_cast<unsigned char>(a.buttons[i][0])) == UpperAscii(static_cast<unsigned char>(e.code))) {
+              if (platform::AsciiUpper(a.buttons[i][0]) == platform::AsciiUpper(static_cast<char>(e.code))) {
                 chosen = i + 1;
                 break;
               }

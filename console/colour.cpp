@@ -1,5 +1,7 @@
 #include "console/colour.h"
 
+#include "platform/cp852.h"
+
 namespace skelbo2::console {
 namespace {
 
@@ -10,7 +12,7 @@ uint8_t ParseSlot(std::string_view text) {
   bool bright_fg = false, bright_bg = false, inverse = false, blank = false;
   int digits = 0;  // length of the current run of digits
   for (char raw : text) {
-    char c = (raw >= 'a' && raw <= 'z') ? static_cast<char>(raw - 'a' + 'A') : raw;
+    char c = platform::AsciiUpper(raw);
     if (c >= '0' && c <= '9') {
       if (digits == 0 || digits == 6) collected = 0;
       collected = (collected * 10 + (c - '0'));

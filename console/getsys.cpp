@@ -9,6 +9,7 @@
 #include "core/date_format.h"
 #include "core/number_format.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 
 namespace skelbo2::console {
 namespace {
@@ -42,12 +43,6 @@ struct ReadRun {
 };
 
 GetListState& Gets() { return core::rt().Get<GetListState>(); }
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = UpperAscii(static_cast<unsigned char>(c));
-  return out;
-}
 
 // The mask a field edits with: the picture's mask, or one made from the value.
 std::string EffectiveMask(const core::Value& value, const Picture& picture) {
@@ -388,7 +383,7 @@ void Get(int row, int col, VarHandle variable, std::string_view picture, std::st
   f.row = row;
   f.col = col;
   f.variable = std::move(variable);
-  f.name = Upper(name);
+  f.name = platform::AsciiUpper(name);
   f.picture = Picture::Parse(picture);
   f.unselected = ColourSlot(5);
   f.enhanced = ColourSlot(2);

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 
 namespace skelbo2::console {
 namespace {
@@ -29,7 +30,7 @@ int PromptByLetter(const std::vector<MenuPrompt>& prompts, unsigned char c) {
   for (size_t i = 0; i < prompts.size(); ++i) {
     const std::string& t = prompts[i].text;
     size_t first = t.find_first_not_of(' ');
-    if (first != std::string::npos && UpperAscii(static_cast<unsigned char>(t[first])) == UpperAscii(c))
+    if (first != std::string::npos && platform::AsciiUpper(t[first]) == platform::AsciiUpper(static_cast<char>(c)))
       return static_cast<int>(i) + 1;
   }
   return 0;

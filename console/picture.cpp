@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/number_format.h"
+#include "platform/cp852.h"
 
 namespace skelbo2::console {
 namespace {
@@ -14,8 +15,6 @@ bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A'
 bool IsLetter(unsigned char c) { return IsAsciiLetter(c) || c >= 128; }
 
 }  // namespace
-
-char UpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c); }
 
 Picture Picture::Parse(std::string_view picture) {
   Picture p;
@@ -60,7 +59,7 @@ std::optional<char> AcceptByMask(char mask_char, unsigned char c, bool upper_all
       out = static_cast<char>(c);
       break;
     case '!':
-      out = UpperAscii(c);
+      out = platform::AsciiUpper(static_cast<char>(c));
       break;
     case '9':
       if (IsDigit(c) || c == '-') out = static_cast<char>(c);
@@ -77,7 +76,7 @@ std::optional<char> AcceptByMask(char mask_char, unsigned char c, bool upper_all
     default:
       break;
   }
-  if (out && upper_all) out = UpperAscii(static_cast<unsigned char>(*out));
+  if (out && upper_all) out = platform::AsciiUpper(*out);
   return out;
 }
 
@@ -86,8 +85,7 @@ std::string FormatTextPicture(std::string_view value, const Picture& picture) {
   std::string out;
   if (mask.empty()) {
     out = std::string(value);
-    if (picture.upper_all)
-      for (char& c : out) c = UpperAscii(static_cast<unsigned char>(c));
+    if (picture.upper_all) out = platform::AsciiUpper(out);
     return out;
   }
   out.reserve(mask.size());
@@ -98,7 +96,7 @@ std::string FormatTextPicture(std::string_view value, const Picture& picture) {
       continue;
     }
     unsigned char c = i < value.size() ? static_cast<unsigned char>(value[i]) : ' ';
-    if (m == '!' || picture.upper_all) c = static_cast<unsigned char>(UpperAscii(c));
+    if (m == '!' || picture.upper_all) c = static_cast<unsigned char>(platform::AsciiUpper(static_cast<char>(c)));
     out.push_back(static_cast<char>(c));
   }
   return out;

@@ -42,9 +42,6 @@ struct Picture {
   static Picture Parse(std::string_view picture);
 };
 
-// a..z as A..Z; every other byte (Polish letters included) unchanged.
-char UpperAscii(unsigned char c);
-
 // Whether a mask character is an edit position (not a literal).
 bool IsEditPosition(char mask_char);
 
