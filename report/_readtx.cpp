@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cctype>
 #include <map>
 #include <span>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 
 namespace skelbo2::report {
 namespace {
@@ -68,7 +68,7 @@ ViewerState& Viewer() {
 bool StartsWithUpper(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    if (platform::AsciiUpper(text[i]) != prefix[i]) return false;
   }
   return true;
 }

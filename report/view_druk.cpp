@@ -1,6 +1,5 @@
 #include "report/view_druk.h"
 
-#include <cctype>
 #include <map>
 
 #include "console/_fun1.h"
@@ -10,6 +9,7 @@
 #include "console/getsys.h"
 #include "core/error.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 #include "report/_readtx.h"
 #include "report/output.h"
 
@@ -24,12 +24,6 @@ struct GeneratorRegistry {
   std::map<std::string, ReportGenerator> by_name;  // key upper-cased
   PdfCopyStep pdf_copy;                             // plugged in by the program
 };
-
-std::string Upper(std::string_view name) {
-  std::string up(name);
-  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return up;
-}
 
 // Deletes the file when it exists; true when no file of the name is left.
 bool DeleteIfPresent(std::string_view name) {
@@ -75,7 +69,7 @@ void RunGenerator(ReportContext& report) {
     e.subsystem = "BASE";
     e.subcode = 1001;
     e.description = "Undefined function";
-    e.operation = Upper(report.procedura);
+    e.operation = platform::AsciiUpper(report.procedura);
     e.can_default = true;  // go on without a report
     core::Raise(e);
     return;
@@ -87,14 +81,14 @@ void RunGenerator(ReportContext& report) {
 }  // namespace
 
 void RegisterReportGenerator(std::string_view name, ReportGenerator generator) {
-  core::rt().Get<GeneratorRegistry>().by_name[Upper(name)] = std::move(generator);
+  core::rt().Get<GeneratorRegistry>().by_name[platform::AsciiUpper(name)] = std::move(generator);
 }
 
 void SetPdfCopyStep(PdfCopyStep step) { core::rt().Get<GeneratorRegistry>().pdf_copy = std::move(step); }
 
 const ReportGenerator* FindReportGenerator(std::string_view name) {
   auto& registry = core::rt().Get<GeneratorRegistry>().by_name;
-  auto it = registry.find(Upper(name));
+  auto it = registry.find(platform::AsciiUpper(name));
   return it == registry.end() ? nullptr : &it->second;
 }
 
