@@ -8,6 +8,7 @@
 #include "core/date_format.h"
 #include "core/number_format.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 #include "platform/env.h"
 
 namespace skelbo2::print {
@@ -18,8 +19,6 @@ using Kind = IniFile::Entry::Kind;
 
 // The file is read in blocks of this size; lines may straddle blocks.
 constexpr size_t kBlockSize = 256;
-
-char FoldAz(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -85,7 +84,7 @@ void AppendItem(std::string& out, const Entry& e) {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAz(a[i]) != FoldAz(b[i])) return false;
+    if (platform::AsciiUpper(a[i]) != platform::AsciiUpper(b[i])) return false;
   return true;
 }
 
