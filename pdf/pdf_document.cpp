@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "platform/cp852.h"
 #include "pdf/pdf_line.h"
 #include "pdf/pdf_reader.h"
 #include "pdf/pdf_rob.h"
@@ -71,13 +72,6 @@ std::string TwoDigits(int n) {
 }
 
 std::string StationText(int station) { return station >= 1 && station <= 99 ? TwoDigits(station) : "00"; }
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 std::string CreationDate() {
   platform::LocalTime t = core::rt().env().Now();
@@ -163,7 +157,7 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
   const std::string output = "PDF\\" + std::string(name) + ".PDF";
 
   std::string source(input);
-  if (core::rt().suite().m_drukarka.rfind("PACKARD", 0) != 0 && UpperAscii(input).find("ROB\\") != std::string::npos) {
+  if (core::rt().suite().m_drukarka.rfind("PACKARD", 0) != 0 && platform::AsciiUpper(input).find("ROB\\") != std::string::npos) {
     std::string copy = "ROB\\PDF" + StationText(station) + ".TXT";
     KopTxt(input, copy);
     source = copy;
