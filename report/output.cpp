@@ -9,6 +9,7 @@
 #include "console/errorsys.h"
 #include "core/runtime.h"
 #include "platform/env.h"
+#include "platform/name_mapping.h"
 
 namespace skelbo2::report {
 namespace {
@@ -178,10 +179,8 @@ void EmitNewLine() {
 }  // namespace
 
 std::string PrinterFileNameFor(std::string_view name) {
-  size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  size_t last = name.find_last_not_of(' ');
-  std::string n(name.substr(first, last - first + 1));
+  std::string n(platform::TrimBlanks(name));
+  if (n.empty()) return "";
   size_t sep = n.find_last_of("\\/:");
   size_t base = sep == std::string::npos ? 0 : sep + 1;
   if (n.find('.', base) == std::string::npos) n += ".prn";
@@ -210,8 +209,7 @@ void SetPrinterFile(std::string_view name, bool additive) {
     s.default_printer_pending = true;
     return;
   }
-  std::string trimmed(name.substr(name.find_first_not_of(' ')));
-  trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+  std::string trimmed(platform::TrimBlanks(name));
   if (auto device = OpenDevice(s, trimmed)) {
     s.dest = std::move(device);
     return;
