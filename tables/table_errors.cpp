@@ -1,6 +1,7 @@
 #include "tables/table_errors.h"
 
 #include "platform/cp852.h"
+#include "platform/name_mapping.h"
 #include "platform/result.h"
 
 namespace skelbo2::tables {
@@ -51,9 +52,7 @@ core::ErrorAnswer RaiseTableError(int subcode, std::string_view file_name, int o
 }
 
 std::string ProgramFileName(std::string_view name, std::string_view default_ext) {
-  size_t b = name.find_first_not_of(' ');
-  size_t e = name.find_last_not_of(' ');
-  std::string out = b == std::string_view::npos ? std::string() : std::string(name.substr(b, e - b + 1));
+  std::string out(platform::TrimBlanks(name));
   size_t sep = out.find_last_of("\\/:");
   size_t dot = out.rfind('.');
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) out += default_ext;

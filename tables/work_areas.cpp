@@ -2,18 +2,14 @@
 
 #include "core/runtime.h"
 #include "platform/cp852.h"
+#include "platform/name_mapping.h"
 #include "tables/table_errors.h"
 
 namespace skelbo2::tables {
 namespace {
 
 // An alias as stored: upper case, without surrounding blanks.
-std::string Upper(std::string_view s) {
-  std::string out = platform::AsciiUpper(s);
-  size_t b = out.find_first_not_of(' ');
-  size_t e = out.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
-}
+std::string Upper(std::string_view s) { return platform::AsciiUpper(platform::TrimBlanks(s)); }
 
 }  // namespace
 
