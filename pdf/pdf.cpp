@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/runtime.h"
+#include "platform/name_mapping.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_screen.h"
 
@@ -13,12 +14,6 @@ namespace {
 constexpr int kNameField = 30;
 // The line-copy reader of the report helpers looks for CR LF within this many bytes.
 constexpr size_t kCopyWindow = 1000;
-
-std::string_view Trim(std::string_view s) {
-  size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // The tolerant existence test: the name as given, or with every blank removed.
 bool FileThere(std::string_view name) {
@@ -41,7 +36,7 @@ std::string PdfWentra(std::string_view plik, int station) {
     return "";
   }
   std::string answer = AskPdfName(std::string(kNameField, ' '));
-  std::string_view typed = Trim(answer);
+  std::string_view typed = platform::TrimBlanks(answer);
   std::string name = typed.empty() ? DefaultPdfName(plik) : std::string(typed);
   std::string written = TworzPdf(plik, name, station);
   RestorePdfScreen();
