@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/_fun3.h"
 #include "core/runtime.h"
-#include "platform/name_mapping.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_screen.h"
+#include "platform/name_mapping.h"
 
 namespace skelbo2::pdf {
 namespace {
@@ -18,8 +19,7 @@ constexpr size_t kCopyWindow = 1000;
 // The tolerant existence test: the name as given, or with every blank removed.
 bool FileThere(std::string_view name) {
   platform::Env& env = core::rt().env();
-  std::string compact(name);
-  compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+  const std::string compact = console::UsunSpacje(name);
   return !compact.empty() && (env.FileExists(compact) || env.FileExists(name));
 }
 
