@@ -43,11 +43,7 @@ std::string PdfWentra(std::string_view plik, int station) {
   return written;
 }
 
-std::string RequestMarkerName(int station) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", station >= 1 && station <= 99 ? station : 0);
-  return std::string("PDF") + buf + ".TXT";
-}
+std::string RequestMarkerName(int station) { return "PDF" + console::Str2(station) + ".TXT"; }
 
 std::string WriteRequestMarker(std::string_view plik, int station) {
   const std::string marker = RequestMarkerName(station);

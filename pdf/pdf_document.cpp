@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "console/_fun3.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
 #include "pdf/pdf_line.h"
@@ -64,14 +65,6 @@ std::string RightAligned10(uint64_t n) {
   std::snprintf(buf, sizeof buf, "%10llu", static_cast<unsigned long long>(n));
   return buf;
 }
-
-std::string TwoDigits(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
-
-std::string StationText(int station) { return station >= 1 && station <= 99 ? TwoDigits(station) : "00"; }
 
 std::string CreationDate() {
   platform::LocalTime t = core::rt().env().Now();
@@ -158,7 +151,7 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
 
   std::string source(input);
   if (core::rt().suite().m_drukarka.rfind("PACKARD", 0) != 0 && platform::AsciiUpper(input).find("ROB\\") != std::string::npos) {
-    std::string copy = "ROB\\PDF" + StationText(station) + ".TXT";
+    std::string copy = "ROB\\PDF" + console::Str2(station) + ".TXT";
     KopTxt(input, copy);
     source = copy;
     ShowPdfMessage("Tworze " + output + " z " + copy, 2);
