@@ -13,9 +13,7 @@
 #include "core/settings.h"
 #include "platform/console_backend.h"
 #include "platform/env.h"
-#include "pdf/pdf.h"
-#include "report/_readtx.h"
-#include "report/output.h"
+#include "print/output.h"
 #include "report/view_druk.h"
 #include "tables/work_areas.h"
 
@@ -90,17 +88,6 @@ class Field {
 
 void RegisterReportFunctions() {
   report::RegisterReportGenerator(kGeneratorName, [](std::span<core::Value* const>) { Skelbo2Txt(); });
-  // Alt-P copies the file named by PLIK (not necessarily the one shown) into
-  // this station's request marker and ends the viewer; the copy is made once
-  // the viewer has closed.
-  report::AddViewerCommand(platform::key::kAltP, [](report::ViewerState&, report::KeyLoopState& loop) {
-    const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-    loop.plik_wyn = pdf::WriteRequestMarker(values.plik, values.stacja);
-    console::StuffKeys("\x1b");
-  });
-  report::SetPdfCopyStep([](std::string_view pplik) {
-    pdf::ConvertRequested(pplik, core::rt().Get<core::ProgramValues>().stacja);
-  });
 }
 
 void Skelbo2Txt() {
@@ -118,8 +105,8 @@ void Skelbo2Txt() {
     if (code.text().starts_with("28")) {
       const double price = cena2.Get().number();
       if (IsExported(code.text(), price)) {
-        report::Print(ScaleRecordBody(layout, dibal500, code.text(), nazwa.Get().text(), price));
-        report::NewLine();
+        print::Print(ScaleRecordBody(layout, dibal500, code.text(), nazwa.Get().text(), price));
+        print::NewLine();
       }
     }
     table->Skip();

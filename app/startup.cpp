@@ -10,7 +10,7 @@
 #include "console/getsys.h"
 #include "core/runtime.h"
 #include "core/settings.h"
-#include "report/output.h"
+#include "print/output.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -51,7 +51,7 @@ void ApplyStartupSettings() {
   entry.insert = true;
 
   // An error report lists the capture switches too, whenever it comes.
-  report::AddCaptureToErrorLog();
+  print::AddCaptureToErrorLog();
 }
 
 void Main() {

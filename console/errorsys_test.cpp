@@ -12,8 +12,8 @@
 
 #include "console/console.h"
 #include "console/headless_session.h"
+#include "core/error_log.h"
 #include "core/runtime.h"
-#include "tables/work_areas.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -116,18 +116,14 @@ TEST_F(ErrorSys, SilentKinds) {
 
   ErrorRecord held = MissingTable();
   held.os_code = platform::dos::kSharingViolation;
-  tables::Areas().set_net_error(false);
   EXPECT_EQ(core::Raise(held), ErrorAnswer::kDefault);
-  EXPECT_TRUE(tables::Areas().net_error());
 
   ErrorRecord append;
   append.gen_code = core::gen::kAppendLock;
   append.subsystem = "DBFNTX";
   append.subcode = 1024;
   append.can_default = true;
-  tables::Areas().set_net_error(false);
   EXPECT_EQ(core::Raise(append), ErrorAnswer::kDefault);
-  EXPECT_TRUE(tables::Areas().net_error());
 
   EXPECT_EQ(s_.backend().ScreenUtf8(), "untouched" + std::string(24, '\n'));
 }
@@ -175,6 +171,9 @@ TEST_F(ErrorSys, EscShowsTheAlertAgain) {
 }
 
 TEST_F(ErrorSys, QuitWritesTheReportAndEndsWithCode1) {
+  // What the table engine registers for the log, as it does with no table open.
+  core::AddErrorLogSection("Work areas", [] { return std::vector<std::string>{"(none open)"}; });
+  core::AddErrorLogSetting("Deleted", [] { return std::string("Off"); });
   console::WriteAt(3, 2, "screen before");
   int exit_code = -1;
   Type({'q'});
@@ -209,7 +208,7 @@ TEST_F(ErrorSys, QuitWritesTheReportAndEndsWithCode1) {
   EXPECT_EQ(log.find('\n') - 1, log.find('\r'));
   for (const char* item : {"DBFNTX", "1001", "Open error", "22\\03\\as.dbf", "Date", "Time",
                            "Application name...: skelbo2", "Exclusive", "Deleted", "Color",
-                           "Work areas:", "(none open)"}) {
+                           "Work areas:", "(none open)", "Deleted...........: Off"}) {
     EXPECT_NE(log.find(item), std::string::npos) << item;
   }
   EXPECT_NE(log.find("DOS error.........: 2"), std::string::npos);

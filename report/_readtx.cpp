@@ -10,6 +10,8 @@
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "core/runtime.h"
+#include "core/settings.h"
+#include "pdf/pdf.h"
 #include "platform/cp852.h"
 
 namespace skelbo2::report {
@@ -116,6 +118,15 @@ void FarRight(ViewerState& v, KeyLoopState&) {
 void FarLeft(ViewerState& v, KeyLoopState&) { v.wyrown = v.wyrown > 40 ? v.wyrown - 40 : 1; }
 void FirstColumn(ViewerState& v, KeyLoopState&) { v.wyrown = 1; }
 
+// Alt-P copies the file named by PLIK (not necessarily the one shown) into
+// this station's request marker and ends the viewer; report capture makes the
+// PDF copy once the viewer has closed.
+void AskForPdf(ViewerState&, KeyLoopState& k) {
+  const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
+  k.plik_wyn = pdf::WriteRequestMarker(values.plik, values.stacja);
+  console::StuffKeys("\x1b");
+}
+
 std::map<int, ViewerCommand>& Commands() {
   ViewerCommands& c = core::rt().Get<ViewerCommands>();
   if (!c.filled) {
@@ -132,6 +143,7 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kEnd, FarRight);
     c.table.emplace(key::kHome, FarLeft);
     c.table.emplace(key::kEnter, FirstColumn);
+    c.table.emplace(key::kAltP, AskForPdf);
   }
   return c.table;
 }
@@ -316,11 +328,5 @@ int ProcessKey() {
   }
   return 0;
 }
-
-void AddViewerCommand(int key_code, ViewerCommand command) {
-  Commands()[key_code] = std::move(command);
-}
-
-bool HasViewerCommand(int key_code) { return Commands().count(key_code) != 0; }
 
 }  // namespace skelbo2::report

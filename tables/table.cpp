@@ -130,7 +130,7 @@ bool Table::ReadStructure() {
     }
     core::ErrorRecord e = TableError(dbfntx::kCorruption, name_);
     e.can_retry = e.can_default = true;
-    if (core::Raise(e) != core::ErrorAnswer::kRetry) return false;
+    if (RaiseFromEngine(e) != core::ErrorAnswer::kRetry) return false;
   }
 }
 

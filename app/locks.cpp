@@ -1,4 +1,4 @@
-#include "tables/locks.h"
+#include "app/locks.h"
 
 #include <functional>
 
@@ -7,7 +7,7 @@
 #include "core/runtime.h"
 #include "tables/work_areas.h"
 
-namespace skelbo2::tables {
+namespace skelbo2::app {
 namespace {
 
 // The message-window area (see console/_fun1.h), one row more than drawn.
@@ -60,7 +60,7 @@ bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int t
   // The message must be seen while the tries run, which may block for a while.
   console::Refresh();
 
-  WorkAreas& areas = Areas();
+  tables::WorkAreas& areas = tables::Areas();
   const bool unlimited = tries == 0;
   bool opened = false;
   while (unlimited || args.wait > 0) {
@@ -77,20 +77,20 @@ bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int t
 }
 
 bool RecLock(double seconds) {
-  Table* t = Areas().Current();
+  tables::Table* t = tables::Areas().Current();
   if (!t) return false;
   return Retry(seconds, /*pause_first=*/false, [t] { return t->LockRecord(); });
 }
 
 bool FilLock(double seconds) {
-  Table* t = Areas().Current();
+  tables::Table* t = tables::Areas().Current();
   if (!t) return false;
   return Retry(seconds, /*pause_first=*/true, [t] { return t->LockFile(); });
 }
 
 bool AddRec(double seconds) {
-  WorkAreas& areas = Areas();
-  Table* t = areas.Current();
+  tables::WorkAreas& areas = tables::Areas();
+  tables::Table* t = areas.Current();
   if (!t) return false;
   return Retry(seconds, /*pause_first=*/false, [&areas, t] {
     t->Append();
@@ -98,4 +98,4 @@ bool AddRec(double seconds) {
   });
 }
 
-}  // namespace skelbo2::tables
+}  // namespace skelbo2::app

@@ -1,4 +1,4 @@
-#include "report/output.h"
+#include "print/output.h"
 
 #include <exception>
 #include <utility>
@@ -11,7 +11,7 @@
 #include "platform/env.h"
 #include "platform/name_mapping.h"
 
-namespace skelbo2::report {
+namespace skelbo2::print {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
@@ -259,4 +259,4 @@ void AddCaptureToErrorLog() {
 
 void SetDeviceOpener(DeviceOpener opener) { State().device_opener = std::move(opener); }
 
-}  // namespace skelbo2::report
+}  // namespace skelbo2::print
