@@ -75,6 +75,13 @@ class Field {
     }
     return table_.FieldGet(pos_);
   }
+  // The text of a character field without a copy (valid until the record
+  // changes); other fields through Get.
+  std::string_view Text() {
+    if (pos_ != 0 && table_.fields()[pos_ - 1].type == 'C') return table_.FieldText(pos_);
+    held_ = Get();
+    return held_.text();
+  }
 
  private:
   static constexpr int kNoVariable = 14;
@@ -82,6 +89,7 @@ class Field {
   const char* name_;
   int pos_;
   bool reported_ = false;
+  core::Value held_;
 };
 
 }  // namespace
@@ -100,12 +108,15 @@ void Skelbo2Txt() {
   // a file whose records differ in length.
   const bool dibal500 = layout == ScaleLayout::kStandard && console::FileX("DIBAL.500");
   Field kod13(*table, "KOD13"), cena2(*table, "CENA2"), nazwa(*table, "NAZWA");
+  std::string record;  // one buffer for every record
   while (!table->Eof()) {
-    const core::Value code = kod13.Get();
-    if (code.text().starts_with("28")) {
+    const std::string_view code = kod13.Text();
+    if (code.starts_with("28")) {
       const double price = cena2.Get().number();
-      if (IsExported(code.text(), price)) {
-        print::Print(ScaleRecordBody(layout, dibal500, code.text(), nazwa.Get().text(), price));
+      if (IsExported(code, price)) {
+        record.clear();
+        AppendScaleRecordBody(record, layout, dibal500, code, nazwa.Text(), price);
+        print::Print(record);
         print::NewLine();
       }
     }

@@ -153,6 +153,15 @@ core::Value Table::FieldGet(int pos) {
   return DecodeField(f, std::string_view(buffer_).substr(f.offset, f.length));
 }
 
+std::string_view Table::FieldText(int pos) {
+  if (pos < 1 || static_cast<size_t>(pos) > fields_.size() || eof_) return {};
+  const DbfField& f = fields_[pos - 1];
+  if (f.type != 'C') return {};
+  EnsureRead();
+  if (buffer_.size() < f.offset + f.length) return {};
+  return std::string_view(buffer_).substr(f.offset, f.length);
+}
+
 void Table::FieldPut(int pos, const core::Value& value) {
   if (pos < 1 || static_cast<size_t>(pos) > fields_.size()) return;
   EnsureRead();
