@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "core/runtime.h"
 #include "platform/env.h"
+#include "platform/env_wrapper.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -19,51 +20,30 @@ using namespace skelbo2;
 namespace {
 
 // Passes everything to the real Env and counts the writes made to files.
-class CountingEnv : public platform::Env {
+class CountingEnv : public platform::EnvWrapper {
  public:
-  explicit CountingEnv(platform::Env& inner) : inner_(inner) {}
+  using EnvWrapper::EnvWrapper;
   int writes = 0;
 
-  std::string MapName(std::string_view name) override { return inner_.MapName(name); }
   platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
                                                          const platform::OpenOptions& opts) override {
-    auto f = inner_.Open(name, opts);
+    auto f = EnvWrapper::Open(name, opts);
     if (!f.ok()) return f.status();
     return std::unique_ptr<platform::File>(new CountingFile(std::move(*f), writes));
   }
-  platform::Status Delete(std::string_view name) override { return inner_.Delete(name); }
-  platform::Status MakeDir(std::string_view name) override { return inner_.MakeDir(name); }
-  bool FileExists(std::string_view name) override { return inner_.FileExists(name); }
-  std::vector<std::string> ListFiles(std::string_view p) override { return inner_.ListFiles(p); }
-  platform::LocalTime Now() override { return inner_.Now(); }
-  int64_t MonotonicNanos() override { return inner_.MonotonicNanos(); }
-  std::optional<std::string> GetEnv(std::string_view name) override { return inner_.GetEnv(name); }
-  platform::Result<int> Run(std::string_view program, const std::vector<std::string>& args) override {
-    return inner_.Run(program, args);
-  }
 
  private:
-  class CountingFile : public platform::File {
+  class CountingFile : public platform::FileWrapper {
    public:
-    CountingFile(std::unique_ptr<platform::File> f, int& writes) : f_(std::move(f)), writes_(writes) {}
-    platform::Result<size_t> ReadAt(uint64_t o, std::span<char> b) override { return f_->ReadAt(o, b); }
+    CountingFile(std::unique_ptr<platform::File> f, int& writes) : FileWrapper(std::move(f)), writes_(writes) {}
     platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
       ++writes_;
-      return f_->WriteAt(o, d);
+      return FileWrapper::WriteAt(o, d);
     }
-    platform::Result<uint64_t> Size() override { return f_->Size(); }
-    platform::Status Truncate(uint64_t s) override { return f_->Truncate(s); }
-    platform::Status Sync() override { return f_->Sync(); }
-    platform::Status Lock(uint64_t o, uint64_t l, platform::LockKind k, platform::LockWait w) override {
-      return f_->Lock(o, l, k, w);
-    }
-    platform::Status Unlock(uint64_t o, uint64_t l) override { return f_->Unlock(o, l); }
 
    private:
-    std::unique_ptr<platform::File> f_;
     int& writes_;
   };
-  platform::Env& inner_;
 };
 
 class OutputTest : public ::testing::Test {
