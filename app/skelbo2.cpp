@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "core/error.h"
+#include "core/open_asking.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "platform/console_backend.h"
@@ -44,13 +45,9 @@ core::ErrorAnswer RaiseCopyError(int gen_code, int subcode, const char* descript
 // nullptr after "Default".
 std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platform::OpenOptions& opts,
                                             int gen_code, const char* description) {
-  for (;;) {
-    auto file = core::rt().env().Open(name, opts);
-    if (file.ok()) return std::move(file.value());
-    if (RaiseCopyError(gen_code, kOpenErrorCode, description, name, file.error()) ==
-        core::ErrorAnswer::kDefault)
-      return nullptr;
-  }
+  return core::OpenAskingAgain(core::rt().env(), name, opts, [&](int os_code) {
+    return RaiseCopyError(gen_code, kOpenErrorCode, description, name, os_code);
+  });
 }
 
 // A field of the exported table that must exist. A missing one is reported

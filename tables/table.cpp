@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/open_asking.h"
 #include "platform/cp852.h"
 #include "tables/bytes.h"
 #include "tables/table_errors.h"
@@ -44,17 +45,12 @@ platform::OpenOptions OptionsFor(bool shared, bool read_only) {
 std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, const std::string& name,
                                               const platform::OpenOptions& opts,
                                               bool& sharing_conflict) {
-  while (true) {
-    auto opened = env.Open(name, opts);
-    if (opened.ok()) return std::move(opened.value());
-    if (IsSharingConflict(opened.error())) {
-      sharing_conflict = true;
-      return nullptr;
-    }
-    if (RaiseTableError(dbfntx::kTableOpen, name, opened.error()) != core::ErrorAnswer::kRetry) {
-      return nullptr;
-    }
-  }
+  int silent = 0;
+  auto file = core::OpenAskingAgain(
+      env, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kTableOpen, name, os_code); },
+      IsSharingConflict, &silent);
+  if (silent != 0) sharing_conflict = true;
+  return file;
 }
 
 std::string DefaultAlias(const std::string& name) {
@@ -473,15 +469,9 @@ bool Table::CopyTo(std::string_view target) {
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kExclusive;
   opts.disposition = platform::Disposition::kCreateAlways;
-  std::unique_ptr<platform::File> out;
-  while (true) {
-    auto created = env_.Open(name, opts);
-    if (created.ok()) {
-      out = std::move(created.value());
-      break;
-    }
-    if (RaiseTableError(dbfntx::kCreate, name, created.error()) != core::ErrorAnswer::kRetry) return false;
-  }
+  std::unique_ptr<platform::File> out = core::OpenAskingAgain(
+      env_, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kCreate, name, os_code); });
+  if (!out) return false;
 
   // Header, descriptors, terminator, zero byte and the end-of-file byte.
   const uint16_t header_length = static_cast<uint16_t>(32 * fields_.size() + 34);
