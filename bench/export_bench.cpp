@@ -13,8 +13,10 @@
 // runs the program's MAIN on the headless console (log-in, the export writing
 // DIBALRMS\TX.TXT, the viewer left with Esc at once, the copy, log-out) and
 // reports "x_bare": its time over the bare calls' time on the same shop,
-// measured in the same run. Counters: records per second and the growth of
-// the peak resident size.
+// measured in the same run, by the clock ("x_bare") and by the CPU time the
+// process used ("x_bare_cpu", which other work on the machine does not
+// disturb). Counters: records per second and the growth of the peak resident
+// size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -108,15 +110,27 @@ void EnterShop(const Company& c) {
   std::filesystem::current_path(c.dir);
 }
 
+// CPU seconds this process has used: on a machine shared with other work the
+// wall-clock ratio carries their noise, this one does not.
+double CpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long PeakRssKb() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
 
-// Seconds per iteration of the bare calls, per shop, for the export's ratio.
-std::map<Shop, double>& BareSeconds() {
-  static std::map<Shop, double> seconds;
+// Wall and CPU seconds per iteration of the bare calls, per shop, for the export's ratios.
+struct Seconds {
+  double wall = 0, cpu = 0;
+};
+std::map<Shop, Seconds>& BareSeconds() {
+  static std::map<Shop, Seconds> seconds;
   return seconds;
 }
 
@@ -137,9 +151,10 @@ void BM_BareProtocolCalls(benchmark::State& state) {
   const uint64_t header_length = static_cast<unsigned char>(head[8]) | static_cast<unsigned char>(head[9]) << 8;
   std::string rec(testkit::DbfRecordLength(testkit::AssortmentFields()), '\0');
   uint64_t records = 0;
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = CpuSeconds();
     for (uint32_t recno : c.walk_order) {
       (void)ntx.value()->Lock(platform::locks::kIndexDefaultLockByte, 1, platform::LockKind::kShared,
                               platform::LockWait::kWait);
@@ -148,10 +163,12 @@ void BM_BareProtocolCalls(benchmark::State& state) {
       (void)dbf.value()->ReadAt(header_length + uint64_t{recno - 1} * rec.size(), rec);
       benchmark::DoNotOptimize(rec.data());
     }
+    cpu += CpuSeconds() - cpu_start;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     records += c.walk_order.size();
   }
-  BareSeconds()[shop] = seconds / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  BareSeconds()[shop] = {seconds / n, cpu / n};
   state.SetItemsProcessed(static_cast<int64_t>(records));
 }
 
@@ -187,10 +204,11 @@ void BM_WholeExport(benchmark::State& state) {
   EnterShop(c);
   uint64_t records = 0;
   long rss_growth = 0;
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
     long before = PeakRssKb();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = CpuSeconds();
     console::HeadlessSession session;
     session.backend().SetIdleHook([&] { session.backend().PushKey(console::key::kEsc); });
     try {
@@ -199,6 +217,7 @@ void BM_WholeExport(benchmark::State& state) {
       if (e.code != 0) state.SkipWithError("the program ended early");
     }
     tables::Areas().CloseAll();
+    cpu += CpuSeconds() - cpu_start;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     records += kArticles;
     rss_growth = std::max(rss_growth, PeakRssKb() - before);
@@ -208,8 +227,11 @@ void BM_WholeExport(benchmark::State& state) {
   state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
   std::error_code ec;
   state.counters["tx_txt_mb"] = static_cast<double>(std::filesystem::file_size("dibalrms/tx.txt", ec)) / 1e6;
-  if (auto bare = BareSeconds().find(shop); bare != BareSeconds().end() && bare->second > 0)
-    state.counters["x_bare"] = seconds / static_cast<double>(state.iterations()) / bare->second;
+  const double n = static_cast<double>(state.iterations());
+  if (auto bare = BareSeconds().find(shop); bare != BareSeconds().end() && bare->second.wall > 0) {
+    state.counters["x_bare"] = seconds / n / bare->second.wall;
+    state.counters["x_bare_cpu"] = cpu / n / bare->second.cpu;
+  }
 }
 
 // The bare calls first: the export's ratio needs them.
