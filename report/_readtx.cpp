@@ -77,14 +77,13 @@ bool StartsWithUpper(std::string_view text, std::string_view prefix) {
 
 // --- Scrolling commands ---------------------------------------------------------
 
-void SeekAndFill(ViewerState& v, KeyLoopState& k, uint64_t pos) {
+void SeekAndFill(ViewerState& v, KeyLoopState&, uint64_t pos) {
   v.handle.pos = pos;
-  k.wskaznik = pos;
   FillArray();
 }
 
-void RewindAndFill(ViewerState& v, KeyLoopState& k, uint64_t from, int rows) {
-  k.wskaznik = Rewind(v.handle, rows, from);
+void RewindAndFill(ViewerState& v, KeyLoopState&, uint64_t from, int rows) {
+  Rewind(v.handle, rows, from);
   FillArray();
 }
 

@@ -65,10 +65,7 @@ struct ViewerState {
 
 // The key loop's values, alive while ProcessKey runs.
 struct KeyLoopState {
-  uint64_t wskaznik = 0;              // last position set by a seek or Rewind; only kept
   std::string plik_wyn = std::string(50, ' ');  // target of the copy commands
-  std::string plik_2;                 // temporary print file
-  int m_n1 = 0;                       // blank lines before printing
 };
 
 // --- Reading ------------------------------------------------------------------
