@@ -5,6 +5,7 @@
 #include "console/_fun1.h"
 #include "console/console.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -13,19 +14,9 @@ namespace {
 // The message-window area (see console/_fun1.h), one row more than drawn.
 constexpr int kMsgTop = 15, kMsgLeft = 30, kMsgBottom = 20, kMsgRight = 72;
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // Work files of the suite ("ROB\...", "STRUKT...") open without a message.
 bool ShowsOpeningMessage(std::string_view file) {
-  return !StartsWithNoCase(file, "ROB\\") && !StartsWithNoCase(file, "STRUKT");
+  return !platform::StartsWithNoCase(file, "ROB\\") && !platform::StartsWithNoCase(file, "STRUKT");
 }
 
 // The loop the three lock helpers share: tries `attempt` until it succeeds or

@@ -197,8 +197,7 @@ class PosixEnv final : public Env {
 
   std::vector<std::string> ListFiles(std::string_view pattern) override {
     std::string trimmed(TrimBlanks(pattern));
-    size_t cut = trimmed.find_last_of("\\/:");
-    std::string prefix = cut == std::string::npos ? "" : trimmed.substr(0, cut + 1);
+    std::string prefix = trimmed.substr(0, BaseNameStart(trimmed));
     std::string path = MapName(trimmed);
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);

@@ -180,9 +180,7 @@ void EmitNewLine() {
 std::string PrinterFileNameFor(std::string_view name) {
   std::string n(platform::TrimBlanks(name));
   if (n.empty()) return "";
-  size_t sep = n.find_last_of("\\/:");
-  size_t base = sep == std::string::npos ? 0 : sep + 1;
-  if (n.find('.', base) == std::string::npos) n += ".prn";
+  if (platform::ExtensionDot(n) == std::string::npos) n += ".prn";
   return n;
 }
 

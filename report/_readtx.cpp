@@ -67,14 +67,6 @@ ViewerState& Viewer() {
   return *v;
 }
 
-bool StartsWithUpper(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (platform::AsciiUpper(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
 // --- Scrolling commands ---------------------------------------------------------
 
 void SeekAndFill(ViewerState& v, KeyLoopState&, uint64_t pos) {
@@ -268,7 +260,7 @@ int ReadText(std::string_view name, int, int, int, int, int) {
   ViewerState v;
   core::ScopedValue<ViewerState> installed(v);
   v.plik_tekstowy = std::string(name);
-  v.help = StartsWithUpper(name, "POMOC.TXT");
+  v.help = platform::StartsWithNoCase(name, "POMOC.TXT");
   if (v.help) v.dol = 22;
   v.wysokosc_okna = v.dol - v.gora + 1;
   v.szerokosc_okna = v.prawy - v.lewy + 1;

@@ -6,6 +6,7 @@
 #include "core/date_format.h"
 #include "core/number_format.h"
 #include "platform/cp852.h"
+#include "platform/name_mapping.h"
 #include "tables/bytes.h"
 
 namespace skelbo2::tables {
@@ -124,9 +125,8 @@ uint32_t RecordLength(const std::vector<DbfField>& fields) {
 
 std::string MemoFileName(std::string_view table_name, uint8_t version) {
   std::string name(table_name);
-  size_t sep = name.find_last_of("\\/:");
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name.resize(dot);
+  size_t dot = platform::ExtensionDot(name);
+  if (dot != std::string::npos) name.resize(dot);
   name += (version == 0x30 || version == 0xF5) ? ".fpt" : ".dbt";
   return name;
 }

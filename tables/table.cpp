@@ -6,6 +6,7 @@
 
 #include "core/open_asking.h"
 #include "platform/cp852.h"
+#include "platform/name_mapping.h"
 #include "tables/bytes.h"
 #include "tables/table_errors.h"
 
@@ -54,9 +55,8 @@ std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, const std::str
 }
 
 std::string DefaultAlias(const std::string& name) {
-  size_t sep = name.find_last_of("\\/:");
-  std::string base = sep == std::string::npos ? name : name.substr(sep + 1);
-  size_t dot = base.rfind('.');
+  std::string base = name.substr(platform::BaseNameStart(name));
+  size_t dot = platform::ExtensionDot(base);
   if (dot != std::string::npos) base.resize(dot);
   return base;
 }

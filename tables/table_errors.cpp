@@ -62,9 +62,7 @@ core::ErrorAnswer RaiseFromEngine(const core::ErrorRecord& e) {
 
 std::string ProgramFileName(std::string_view name, std::string_view default_ext) {
   std::string out(platform::TrimBlanks(name));
-  size_t sep = out.find_last_of("\\/:");
-  size_t dot = out.rfind('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) out += default_ext;
+  if (platform::ExtensionDot(out) == std::string::npos) out += default_ext;
   return platform::AsciiLower(out);
 }
 
