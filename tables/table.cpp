@@ -392,17 +392,11 @@ void Table::Unlock() {
 
 bool Table::WriteHeaderAfterAppend() {
   Recount();
-  platform::LocalTime now = env_.Now();
-  char head[12];
-  head[0] = static_cast<char>(header_.version);
-  head[1] = static_cast<char>(std::clamp(now.year - 1900, 0, 255));
-  head[2] = static_cast<char>(now.month);
-  head[3] = static_cast<char>(now.day);
-  bytes::PutLe32(head + 4, record_count_);
-  bytes::PutLe16(head + 8, header_.header_length);
-  bytes::PutLe16(head + 10, static_cast<uint16_t>(std::min<uint32_t>(record_length_, 0xFFFF)));
-  auto put = file_->WriteAt(0, std::string_view(head, sizeof head));
-  return put.ok() && put.value() == sizeof head;
+  const platform::LocalTime now = env_.Now();
+  const std::string head = EncodeDbfHeaderUpdate(header_.version, {now.year, now.month, now.day},
+                                                 record_count_, header_.header_length, record_length_);
+  auto put = file_->WriteAt(0, head);
+  return put.ok() && put.value() == head.size();
 }
 
 bool Table::Append(bool release_locks) {
@@ -473,18 +467,8 @@ bool Table::CopyTo(std::string_view target) {
       env_, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kCreate, name, os_code); });
   if (!out) return false;
 
-  // Header, descriptors, terminator, zero byte and the end-of-file byte.
-  const uint16_t header_length = static_cast<uint16_t>(32 * fields_.size() + 34);
-  std::string image(kDbfHeaderSize, '\0');
-  platform::LocalTime now = env_.Now();
-  image[0] = 0x03;
-  image[1] = static_cast<char>(std::clamp(now.year - 1900, 0, 255));
-  image[2] = static_cast<char>(now.month);
-  image[3] = static_cast<char>(now.day);
-  bytes::PutLe16(image.data() + 8, header_length);
-  bytes::PutLe16(image.data() + 10, static_cast<uint16_t>(std::min<uint32_t>(record_length_, 0xFFFF)));
-  for (const auto& f : fields_) image += FieldDescriptor(f);
-  image += std::string("\x0D\x00\x1A", 3);
+  const platform::LocalTime now = env_.Now();
+  const std::string image = EncodeNewDbf(fields_, record_length_, {now.year, now.month, now.day});
   auto put = out->WriteAt(0, image);
   out.reset();
   if (!put.ok() || put.value() != image.size()) {
