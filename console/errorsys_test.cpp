@@ -14,6 +14,7 @@
 #include "console/headless_session.h"
 #include "core/error_log.h"
 #include "core/runtime.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -75,20 +76,7 @@ TEST(ErrorMessage, Forms) {
 
 class ErrorSys : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("errorsys_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    console::InstallErrorSys("skelbo2");
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { console::InstallErrorSys("skelbo2"); }
   // Types keys one at a time, each when the program waits; records the
   // screen each time.
   void Type(std::vector<int> keys) {
@@ -104,7 +92,8 @@ class ErrorSys : public ::testing::Test {
   console::HeadlessSession s_;
   std::deque<int> keys_;
   std::vector<std::string> screens_;
-  fs::path old_, dir_;
+  testkit::ScopedTempDir temp_{"errorsys", testkit::ScopedTempDir::Enter::kYes};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(ErrorSys, SilentKinds) {

@@ -2,30 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::core {
 namespace {
 
-namespace fs = std::filesystem;
-
 class OpenAskingAgainTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "open_asking";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  testkit::ScopedTempDir dir_{"open-asking", testkit::ScopedTempDir::Enter::kYes};
   platform::Env& env_ = platform::Env::Default();
-  fs::path dir_, old_;
 };
 
 TEST_F(OpenAskingAgainTest, AsksWhileTheOpenFailsAndGivesUpOnDefault) {
