@@ -11,6 +11,7 @@
 #include "console/errorsys.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
+#include "report/viewer_print.h"
 
 namespace skelbo2::report {
 namespace {
@@ -132,6 +133,7 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kEnd, FarRight);
     c.table.emplace(key::kHome, FarLeft);
     c.table.emplace(key::kEnter, FirstColumn);
+    c.table.emplace(key::kF5, PrintWholeFile);
   }
   return c.table;
 }
