@@ -114,11 +114,16 @@ std::unique_ptr<report::OutputSink> OpenPort(const std::string& port, bool quiet
   platform::OpenOptions opts;
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kNone;  // a device takes no part in file sharing
-  opts.disposition = platform::Disposition::kCreateAlways;
+  opts.disposition = platform::Disposition::kOpenAlways;
   std::string device = PortDevice(port);
   for (;;) {
     auto file = core::rt().env().Open(device, opts);
-    if (file.ok()) return std::make_unique<PortSink>(port, std::move(*file));
+    if (file.ok()) {
+      // Opened anew: a file standing in for the port starts empty; a device
+      // cannot be cut and does not need to be.
+      (void)(*file)->Truncate(0);
+      return std::make_unique<PortSink>(port, std::move(*file));
+    }
     if (quiet) return std::make_unique<ClosedSink>();
     core::ErrorRecord e = TermError(core::gen::kCreate, kCreateErrorSubcode, "Create error", port, file.error());
     if (core::Raise(e) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
