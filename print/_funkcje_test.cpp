@@ -125,8 +125,8 @@ TEST_F(DrukowacTest, TabWithLptTxtOffersThePortMenu) {
   std::string menu;
   backend().PushKey(key::kTab);
   backend().SetIdleHook([&] {
+    if (!menu.empty()) return;
     menu = backend().ScreenUtf8();
-    backend().SetIdleHook(nullptr);
     backend().PushKeys({key::kDown, key::kEnter});
   });
   EXPECT_TRUE(Drukowac());  // M_LPT now LPT2: ready
