@@ -2,7 +2,8 @@
 // `cat` of the same file into the same folder, in one run.
 //
 // BM_Cat runs /bin/cat with its output redirected to a file: the floor for
-// reading and writing the bytes. BM_PrnTypeFile prints the report through the
+// reading and writing the bytes. Both write a new file: the previous one is
+// removed outside the timing. BM_PrnTypeFile prints the report through the
 // output layer into a print file, margin 0, whole file. Counters: bytes per
 // second, and for the print the growth of the peak resident size during the
 // run (it must stay flat: a few blocks, whatever the file's size).
