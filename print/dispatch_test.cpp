@@ -81,6 +81,11 @@ TEST_P(WaysTest, PrintsWhereTheTableSays) {
     EXPECT_EQ(jobs[0].queue, c.queue);
     EXPECT_EQ(jobs[0].format, "application/vnd.cups-raw");
     EXPECT_EQ(jobs[0].data, c.bytes);
+    if (IsLabelFile(c.file)) {
+      EXPECT_EQ(jobs[0].title, c.file) << "a label file's job is named after the file";
+    } else {
+      EXPECT_TRUE(jobs[0].title.starts_with("/")) << "named after the temporary file: " << jobs[0].title;
+    }
   } else {
     EXPECT_TRUE(jobs.empty());
   }
