@@ -306,7 +306,7 @@ TEST_F(AppFlowTest, CopyErrorsGoToTheErrorReport) {
     std::filesystem::create_directories(Path("no-such-drive/program files/dibalcom"));
     return core::ErrorAnswer::kRetry;
   });
-  app::CopyReportFile("DIBALRMS\\TX.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT");
+  app::CopyReportFile("DIBALRMS\\TX.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT", 1);
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_EQ(Read("no-such-drive/program files/dibalcom/tx.txt"), ExpectedStandard());
 
@@ -316,7 +316,7 @@ TEST_F(AppFlowTest, CopyErrorsGoToTheErrorReport) {
     errors_.push_back(e);
     return core::ErrorAnswer::kDefault;
   });
-  app::CopyReportFile("DIBALRMS\\NONE.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT");
+  app::CopyReportFile("DIBALRMS\\NONE.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT", 1);
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].description, "Open error");
   EXPECT_EQ(errors_[0].file_name, "DIBALRMS\\NONE.TXT");
