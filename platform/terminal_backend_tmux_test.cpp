@@ -141,7 +141,10 @@ TEST_P(KeycodesInTmux, KeysArriveAsTheirCodesAndColoursShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, KeycodesInTmux,
-                         ::testing::Values("tmux-256color", "xterm-256color"));
+                         ::testing::Values("tmux-256color", "xterm-256color"),
+                         [](const auto& info) {
+                           return std::string(info.param) == "tmux-256color" ? "Tmux256color" : "Xterm256color";
+                         });
 
 TEST(KeycodesInSmallTerminal, ShowsWhatFitsAndSaysSo) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
