@@ -30,13 +30,20 @@ bool Handled(int code) {
 MemoEditor::MemoEditor(std::string_view text, const MemoOptions& options)
     : options_(options), lines_(MemoLines::FromText(text, options.wrap_column)) {}
 
+void MemoEditor::SetCursor(size_t line, size_t column) {
+  line_ = std::min(line, lines_.size() - 1);
+  column_ = column;
+  FollowCursor();
+}
+
 void MemoEditor::FollowCursor() {
   const size_t r = static_cast<size_t>(std::max(rows(), 1));
   const size_t c = static_cast<size_t>(std::max(cols(), 1));
   if (line_ < top_) top_ = line_;
   if (line_ >= top_ + r) top_ = line_ - r + 1;
-  if (column_ < left_) left_ = column_;
-  if (column_ >= left_ + c) left_ = column_ - c + 1;
+  // Sideways the window shows the text from its first column while the
+  // cursor fits, else with the cursor on its last column.
+  left_ = column_ >= c ? column_ - c + 1 : 0;
 }
 
 void MemoEditor::Edited() {

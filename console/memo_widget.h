@@ -9,7 +9,8 @@
 //
 // The text is code page 852 bytes; its lines and their soft breaks are
 // described in console/memo_lines.h. The window shows as many lines as it has
-// rows and scrolls sideways to follow the cursor. The cursor starts at the
+// rows; sideways it shows the text from its first column while the cursor
+// fits, else with the cursor on its last column. The cursor starts at the
 // start of the text. MemoEdit returns only through its save-and-exit action
 // (Ctrl-W / Ctrl-End 23, Alt-W 273, or a hook result of 23), with the lines
 // joined into a text again.
@@ -109,6 +110,10 @@ class MemoEditor {
   // Handles one key by default (the key table above). Returns false for the
   // save-and-exit keys, true otherwise.
   bool HandleKey(int code);
+
+  // Puts the cursor at a line and column (from 0; the line is cut to the
+  // last one, the column may stand beyond the end of the line).
+  void SetCursor(size_t line, size_t column);
 
   std::string Text() const { return lines_.ToText(); }
   const MemoLines& lines() const { return lines_; }
