@@ -29,7 +29,10 @@ constexpr char kEndOfFile = 0x1A;
 // Writes text into file by print capture; with line_end, CR LF follows it.
 // Returns whether the file could be written (after a create error answered
 // with "Default" it could not).
+// A blank name writes nothing: print capture would send the text to the
+// default printer instead of a file.
 bool SaveText(const std::string& file, std::string_view text, bool line_end) {
+  if (file.empty()) return false;
   SetConsoleOutput(false);
   SetPrinterFile(file, false);
   SetPrinterOutput(true);
@@ -44,6 +47,7 @@ bool SaveText(const std::string& file, std::string_view text, bool line_end) {
 
 // A file that does not exist yet starts as CR LF and the end-of-file byte.
 void CreateEmpty(const std::string& file) {
+  if (file.empty()) return;
   SetPrinterFile(file, false);
   SetPrinterOutput(true);
   SetConsoleOutput(false);

@@ -23,7 +23,8 @@
 // A file that does not exist is first created holding CR LF and 0x1A; a final
 // 0x1A is not part of the edited text. The file is always named as the output
 // layer names it (a name without an extension gets ".prn"), so that what is
-// read is what is saved. Saves go through print capture: a file that cannot
+// read is what is saved; a blank name edits nothing that is kept (nothing is
+// written, where print capture would send the text to the printer). Saves go through print capture: a file that cannot
 // be created raises the output layer's create error ("Retry", "Default").
 #pragma once
 

@@ -17,6 +17,7 @@
 #include "console/headless_session.h"
 #include "console/memo_widget.h"
 #include "core/runtime.h"
+#include "report/output.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -252,6 +253,28 @@ TEST_F(MeditTest, NameWithoutExtensionIsEditedWhereItIsSaved) {
   report::Medit("NOTA");
   EXPECT_EQ(Read("nota.prn"), "nold\r\n\r\n");
   EXPECT_FALSE(fs::exists("nota"));
+}
+
+// Print capture with a blank file name writes to the default printer; the
+// editor writes nothing instead.
+TEST_F(MeditTest, BlankNameSendsNothingToThePrinter) {
+  std::string printed;
+  class Recorder : public report::OutputSink {
+   public:
+    explicit Recorder(std::string& out) : out_(out) {}
+    bool Write(std::string_view data) override {
+      out_ += data;
+      return true;
+    }
+
+   private:
+    std::string& out_;
+  };
+  report::SetDeviceOpener([&](std::string_view) { return std::make_unique<Recorder>(printed); });
+  Keys({'x', key::kEsc});
+  EXPECT_TRUE(report::Medit("  "));
+  EXPECT_EQ(printed, "");
+  EXPECT_TRUE(errors_.empty());
 }
 
 // --- The key hook by itself ---------------------------------------------------
