@@ -65,8 +65,9 @@ void BM_TypeInMiddle(benchmark::State& state) {
       editor.PlaceCursor();
     }
   }
-  state.counters["per_key"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
-                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_key"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["lines"] = static_cast<double>(editor.lines().size());
 }
 BENCHMARK(BM_TypeInMiddle)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -88,7 +89,8 @@ BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
 class BenchDir {
  public:
   BenchDir() {
-    dir_ = std::filesystem::temp_directory_path() / ("skelbo2_editor_bench_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("skelbo2_editor_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -114,7 +116,8 @@ void BM_MeditOpenAndLeave(benchmark::State& state) {
     std::filesystem::resize_file("big.txt", std::filesystem::file_size("big.txt") - 2);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size("big.txt")));
+  state.SetBytesProcessed(
+      static_cast<int64_t>(state.iterations() * std::filesystem::file_size("big.txt")));
 }
 BENCHMARK(BM_MeditOpenAndLeave)->Unit(benchmark::kMillisecond);
 
@@ -133,7 +136,8 @@ void BM_CopyFileReference(benchmark::State& state) {
     report::SetPrinterOutput(false);
     report::SetConsoleOutput(true);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size("big.txt")));
+  state.SetBytesProcessed(
+      static_cast<int64_t>(state.iterations() * std::filesystem::file_size("big.txt")));
 }
 BENCHMARK(BM_CopyFileReference)->Unit(benchmark::kMillisecond);
 

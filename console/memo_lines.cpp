@@ -144,8 +144,10 @@ void MemoLines::Rewrap(size_t i, int wrap_column, size_t& line, size_t& offset) 
   const size_t old_count = last - i + 1;
   for (size_t k = 0; k < pieces.size(); ++k) {
     MemoLine piece{std::move(pieces[k]), k + 1 < pieces.size() || ends_soft};
-    if (k < old_count) (*this)[i + k] = std::move(piece);
-    else Insert(i + k, std::move(piece));
+    if (k < old_count)
+      (*this)[i + k] = std::move(piece);
+    else
+      Insert(i + k, std::move(piece));
   }
   for (size_t k = old_count; k > pieces.size(); --k) Erase(i + k - 1);
 

@@ -48,7 +48,9 @@ class MemoLines {
   std::string ToText() const;
 
   size_t size() const { return before_.size() + after_.size(); }
-  MemoLine& operator[](size_t i) { return i < before_.size() ? before_[i] : after_[after_.size() - 1 - (i - before_.size())]; }
+  MemoLine& operator[](size_t i) {
+    return i < before_.size() ? before_[i] : after_[after_.size() - 1 - (i - before_.size())];
+  }
   const MemoLine& operator[](size_t i) const {
     return i < before_.size() ? before_[i] : after_[after_.size() - 1 - (i - before_.size())];
   }

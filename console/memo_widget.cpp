@@ -1,6 +1,7 @@
 #include "console/memo_widget.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/console.h"
 #include "console/getsys.h"
@@ -13,16 +14,18 @@ constexpr int kCursorOverwrite = 2;
 // Alt-W: ends the editing like Ctrl-W.
 constexpr int kAltW = key::kAltW;
 
-bool InsertMode() { return Entry().insert; }
+bool InsertMode() {
+  return Entry().insert;
+}
+
+// Control codes the default handling never takes (Ctrl-Enter and Ctrl-K, L,
+// N, O, P, Q, T, U).
+constexpr int kRefused[] = {10, 11, 12, 14, 15, 16, 17, 20, 21};
 
 // Whether the widget's default handling takes the key at all.
 bool Handled(int code) {
-  switch (code) {
-    case 10: case 11: case 12: case 14: case 15: case 16: case 17: case 20: case 21:
-      return false;
-    default:
-      return (code >= 1 && code <= 256) || code == kAltW;
-  }
+  if (std::find(std::begin(kRefused), std::end(kRefused), code) != std::end(kRefused)) return false;
+  return (code >= 1 && code <= 256) || code == kAltW;
 }
 
 }  // namespace
@@ -206,10 +209,18 @@ bool MemoEditor::HandleKey(int code) {
         column_ = 0;
       }
       break;
-    case key::kCtrlLeft: WordLeft(); break;
-    case key::kCtrlRight: WordRight(); break;
-    case key::kHome: column_ = 0; break;
-    case key::kEnd: column_ = length(); break;
+    case key::kCtrlLeft:
+      WordLeft();
+      break;
+    case key::kCtrlRight:
+      WordRight();
+      break;
+    case key::kHome:
+      column_ = 0;
+      break;
+    case key::kEnd:
+      column_ = length();
+      break;
     case key::kCtrlHome:
       line_ = top_;
       column_ = 0;
@@ -242,7 +253,9 @@ bool MemoEditor::HandleKey(int code) {
       line_ = lines_.size() - 1;
       column_ = length();
       break;
-    case key::kEnter: Enter(); break;
+    case key::kEnter:
+      Enter();
+      break;
     case key::kIns: {
       bool insert = !InsertMode();
       Entry().insert = insert;
@@ -253,8 +266,10 @@ bool MemoEditor::HandleKey(int code) {
       if (edit) Delete();
       break;
     case key::kBackspace:
-      if (edit) Backspace();
-      else if (column_ > 0) --column_;
+      if (edit)
+        Backspace();
+      else if (column_ > 0)
+        --column_;
       break;
     case key::kTab:
       if (edit) Tab();
@@ -266,7 +281,8 @@ bool MemoEditor::HandleKey(int code) {
     case kAltW:
       return false;
     default:
-      if (edit && code >= 32 && code <= 255 && code != key::kCtrlBackspace) Type(static_cast<char>(code));
+      if (edit && code >= 32 && code <= 255 && code != key::kCtrlBackspace)
+        Type(static_cast<char>(code));
       break;
   }
   FollowCursor();
@@ -294,14 +310,16 @@ void MemoEditor::Draw() const {
 }
 
 void MemoEditor::PlaceCursor() const {
-  SetPos(options_.top + static_cast<int>(line_ - top_), options_.left + static_cast<int>(column_ - left_));
+  SetPos(options_.top + static_cast<int>(line_ - top_),
+         options_.left + static_cast<int>(column_ - left_));
 }
 
 std::string MemoEdit(std::string_view text, const MemoOptions& options) {
   MemoEditor editor(text, options);
   SetCursorShape(InsertMode() ? kCursorInsert : kCursorOverwrite);
   auto call = [&](int mode) {
-    int result = options.hook(mode, static_cast<int>(editor.line() + 1), static_cast<int>(editor.column()));
+    int result =
+        options.hook(mode, static_cast<int>(editor.line() + 1), static_cast<int>(editor.column()));
     editor.PlaceCursor();
     return result;
   };
@@ -322,9 +340,12 @@ std::string MemoEdit(std::string_view text, const MemoOptions& options) {
     int action = key;
     if (options.hook) {
       const int result = call(editor.changed() ? memo_mode::kChanged : memo_mode::kUnchanged);
-      if (result == kMemoDefault) action = key;
-      else if ((result >= 1 && result <= 31) || result == kAltW) action = result;
-      else action = 0;
+      if (result == kMemoDefault)
+        action = key;
+      else if ((result >= 1 && result <= 31) || result == kAltW)
+        action = result;
+      else
+        action = 0;
     }
     if (!Handled(action)) continue;
     if (action <= 256) {

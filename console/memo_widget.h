@@ -96,9 +96,9 @@ using MemoHook = std::function<int(int mode, int line, int column)>;
 
 struct MemoOptions {
   int top = 0, left = 0, bottom = 24, right = 79;  // the window, inclusive
-  bool editable = true;   // false: keys that change the text do nothing
-  MemoHook hook;          // none: every key handled by default
-  int wrap_column = 160;  // lines longer than this are broken softly
+  bool editable = true;                            // false: keys that change the text do nothing
+  MemoHook hook;                                   // none: every key handled by default
+  int wrap_column = 160;                           // lines longer than this are broken softly
   int tab_width = 4;
 };
 
@@ -118,7 +118,7 @@ class MemoEditor {
   std::string Text() const { return lines_.ToText(); }
   const MemoLines& lines() const { return lines_; }
   size_t line() const { return line_; }      // cursor line, from 0
-  size_t column() const { return column_; } // cursor column, from 0
+  size_t column() const { return column_; }  // cursor column, from 0
   bool changed() const { return changed_; }
   // The first line shown in the window and the first column shown.
   size_t top_line() const { return top_; }

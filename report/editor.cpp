@@ -21,8 +21,8 @@ constexpr int kTop = 1, kLeft = 1, kBottom = 22, kRight = 78;
 constexpr int kWrapColumn = 160;
 constexpr int kTabWidth = 4;
 constexpr int kStatusRow = 24;
-constexpr int kLineColumn = 2;    // where the line number stands on the status row
-constexpr int kColumnColumn = 10; // where the column number stands
+constexpr int kLineColumn = 2;     // where the line number stands on the status row
+constexpr int kColumnColumn = 10;  // where the column number stands
 // What a file that did not exist holds before editing begins (after CR LF).
 constexpr char kEndOfFile = 0x1A;
 

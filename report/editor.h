@@ -24,8 +24,9 @@
 // 0x1A is not part of the edited text. The file is always named as the output
 // layer names it (a name without an extension gets ".prn"), so that what is
 // read is what is saved; a blank name edits nothing that is kept (nothing is
-// written, where print capture would send the text to the printer). Saves go through print capture: a file that cannot
-// be created raises the output layer's create error ("Retry", "Default").
+// written, where print capture would send the text to the printer). Saves go
+// through print capture: a file that cannot be created raises the output
+// layer's create error ("Retry", "Default").
 #pragma once
 
 #include <string>
@@ -35,13 +36,13 @@ namespace skelbo2::report {
 
 // The values of MEDIT, installed for its callees while it runs.
 struct MeditState {
-  std::string pcfilename;    // PCFILENAME: the file being edited
-  std::string ctxt;          // CTXT: the whole text, lines separated by line ends
-  bool bylo_f5 = false;      // BYLO_F5: a print is pending
-  bool bylo_alt_p = false;   // BYLO_ALT_P: a PDF is pending
-  bool pierwszy = true;      // PIERWSZY: no hook call other than an initialisation yet
-  std::string cscr;          // CSCR: the screen before the editor
-  std::string pam_ek;        // PAM_EK: the screen before a print
+  std::string pcfilename;   // PCFILENAME: the file being edited
+  std::string ctxt;         // CTXT: the whole text, lines separated by line ends
+  bool bylo_f5 = false;     // BYLO_F5: a print is pending
+  bool bylo_alt_p = false;  // BYLO_ALT_P: a PDF is pending
+  bool pierwszy = true;     // PIERWSZY: no hook call other than an initialisation yet
+  std::string cscr;         // CSCR: the screen before the editor
+  std::string pam_ek;       // PAM_EK: the screen before a print
 };
 
 // The system's MEDIT: edits the file until the user leaves with Esc; the
