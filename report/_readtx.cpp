@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/_kalk.h"
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "core/runtime.h"
@@ -132,6 +133,8 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kEnd, FarRight);
     c.table.emplace(key::kHome, FarLeft);
     c.table.emplace(key::kEnter, FirstColumn);
+    // The calculator puts the screen back itself: no repaint follows.
+    c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::Kalk(); });
   }
   return c.table;
 }
