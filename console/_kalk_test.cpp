@@ -298,6 +298,15 @@ TEST_F(Calculator, KalkBindsAltKAfterItsFirstUseAndTakesCommaAndPointBindings) {
   EXPECT_FALSE(static_cast<bool>(HotKey('.')));
 }
 
+TEST(CalculatorWithoutKeyboard, LeavesInsteadOfWaitingForever) {
+  HeadlessSession session;
+  AttachBackend(nullptr);  // no key will ever come
+  WriteAt(0, 0, "kept");
+  EXPECT_TRUE(Kalkulator());
+  EXPECT_EQ(CharAt(0, 0), 'k');
+  EXPECT_EQ(CharAt(23, 30), ' ');  // the calculator is gone
+}
+
 // ---- From field entry --------------------------------------------------------------
 
 class FromField : public Calculator {
