@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/_kalk.h"
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "core/runtime.h"
@@ -134,6 +135,8 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kHome, FarLeft);
     c.table.emplace(key::kEnter, FirstColumn);
     c.table.emplace(key::kF5, PrintWholeFile);
+    // The calculator puts the screen back itself: no repaint follows.
+    c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::Kalk(); });
   }
   return c.table;
 }
