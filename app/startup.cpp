@@ -11,6 +11,7 @@
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "print/output.h"
+#include "print/printer_destination.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -57,6 +58,7 @@ void ApplyStartupSettings() {
 void Main() {
   console::CallPlace place("MAIN");
   ApplyStartupSettings();
+  print::InstallPrinterDestination();
   console::SetCursorShape(kCursorHidden);
 
   core::rt().set_exit_code(0);

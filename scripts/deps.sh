@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config    # build
   libncurses-dev                      # terminal
+  libcups2-dev                        # printer queues (libcups)
+  cups cups-daemon cups-client        # tests print real jobs through a private cupsd
   googletest libgtest-dev             # tests
   libbenchmark-dev                    # benchmarks
   tmux                                # end-to-end tests drive the real terminal
