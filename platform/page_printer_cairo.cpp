@@ -3,9 +3,10 @@
 //
 // Geometry. A sheet is 4960 x 7016 device pixels (210 x 297 mm); the printable
 // area starts 100 pixels (1/6 inch) in from the left and top edges, as on a
-// common office laser printer, and ends as far in from the other edges. Device
-// coordinates count from the printable area's corner; drawing outside it is
-// cut off, as a printer cuts it.
+// common office laser printer. Device coordinates count from the printable
+// area's corner. Nothing is cut at the printable area: the first line of a
+// report stands with its bottom edge 100 pixels down, and its accents reach a
+// little above that corner; the sheet's edge cuts what runs past it.
 //
 // Fonts come from fontconfig: the face asked for, its weight (OpenType scale)
 // and slant, with the system's substitutions, so "Courier New" is drawn with
@@ -186,9 +187,6 @@ class CairoPageDevice final : public PageDevice {
     cr_ = cairo_create(surface_);
     cairo_scale(cr_, 72.0 / kDpi, 72.0 / kDpi);
     cairo_translate(cr_, geometry_.offset_x, geometry_.offset_y);
-    cairo_rectangle(cr_, 0, 0, geometry_.page_width - 2 * geometry_.offset_x,
-                    geometry_.page_height - 2 * geometry_.offset_y);
-    cairo_clip(cr_);
     current_in_cr_ = nullptr;
     return true;
   }
