@@ -344,7 +344,9 @@ void W32TypeFile(std::string_view file, std::string_view printer_name, int margi
   printer.set_pos_x(printer.left_margin());
 
   Renderer(printer, *report, first, last).Run();
-  printer.EndDoc();
+  // A document the spooler would not take is lost: say so rather than let
+  // the user wait for pages that never come.
+  if (!printer.EndDoc()) console::Alert("EndDoc() failed");
   printer.Destroy();
 }
 

@@ -49,8 +49,9 @@
 // Failures: a file that cannot be opened for reading and writing raises the
 // open error (BASE/2011, "Open Error: " and the file name, retry or default);
 // a printer that cannot be opened shows "Cannot Create Printer", a document
-// that cannot be started "StartDoc() failed". A document with nothing drawn
-// (an empty file) never reaches the printer.
+// that cannot be started "StartDoc() failed", and one that the spooler would
+// not take at its end "EndDoc() failed". A document with nothing drawn (an
+// empty file) never reaches the printer.
 #pragma once
 
 #include <string_view>

@@ -393,6 +393,14 @@ TEST_F(W32TypeFileTest, FailedStartDocShowsItsAlertAndDrawsNothing) {
   EXPECT_TRUE(pages_.Calls("text").empty());
 }
 
+TEST_F(W32TypeFileTest, JobTheSpoolerRefusesIsReported) {
+  Put("raport.txt", "X");
+  pages_.fail_end_doc = true;
+  AlertSeen alert(*session_);
+  W32TypeFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
+  EXPECT_NE(alert.screen().find("EndDoc() failed"), std::string::npos);
+}
+
 TEST_F(W32TypeFileTest, InstalledDevicesServeTheShortForm) {
   Put("raport.txt", "X");
   UsePageDevices(&pages_);

@@ -36,7 +36,7 @@ class RecordingDevice : public platform::PageDevice {
   }
   bool EndDoc() override {
     owner_.calls.push_back("enddoc");
-    return true;
+    return !owner_.fail_end_doc;
   }
   void AbortDoc() override { owner_.calls.push_back("abortdoc"); }
 

@@ -29,6 +29,7 @@ class RecordingPageDevices : public platform::PageDevices {
   std::vector<std::string> printers = {"LPT1"};  // names that open (case ignored)
   bool has_default = true;                        // "" opens
   bool fail_start_doc = false;
+  bool fail_end_doc = false;
 
   // Every call so far.
   std::vector<std::string> calls;
