@@ -1,10 +1,12 @@
 #include "app/skelbo2.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/scale_record.h"
+#include "console/_fun1.h"
 #include "console/_fun3.h"
 #include "console/console.h"
 #include "console/errorsys.h"
@@ -27,6 +29,8 @@ constexpr size_t kCopyBlock = 8192;
 constexpr int kOpenErrorCode = 2012;   // "Open error" and "Create error"
 constexpr int kReadErrorCode = 2011;
 constexpr int kWriteErrorCode = 2016;
+constexpr const char* kIncompleteMessage = "Plik TX.TXT niekompletny - nie skopiowano";
+constexpr int kIncompleteSeconds = 10;
 
 core::ErrorAnswer RaiseCopyError(int gen_code, int subcode, const char* description,
                                  std::string_view file, int os_code) {
@@ -43,17 +47,52 @@ core::ErrorAnswer RaiseCopyError(int gen_code, int subcode, const char* descript
 }
 
 // Opens name, asking the error report again and again while it fails;
-// nullptr after "Default".
+// nullptr after "Default". prepare (when given) runs before every attempt.
 std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platform::OpenOptions& opts,
-                                            int gen_code, const char* description) {
+                                            int gen_code, const char* description,
+                                            std::string_view reported_name,
+                                            const std::function<void()>& prepare = {}) {
   for (;;) {
+    if (prepare) prepare();
     auto file = core::rt().env().Open(name, opts);
     if (file.ok()) return std::move(file.value());
-    if (RaiseCopyError(gen_code, kOpenErrorCode, description, name, file.error()) ==
+    if (RaiseCopyError(gen_code, kOpenErrorCode, description, reported_name, file.error()) ==
         core::ErrorAnswer::kDefault)
       return nullptr;
   }
 }
+
+// Makes every missing folder on the way to the file name (not the drive's own
+// folder): a folder that was missing at start, or whose parent was, can have
+// been made since by the administrator, and "Retry" must then succeed.
+void MakeFoldersFor(std::string_view name) {
+  platform::Env& env = core::rt().env();
+  for (size_t i = name.find('\\'); i != std::string_view::npos; i = name.find('\\', i + 1)) {
+    std::string_view folder = name.substr(0, i);
+    if (folder.empty() || folder.back() == ':') continue;
+    (void)env.MakeDir(folder);
+  }
+}
+
+// Deletes the copy's temporary file unless it was renamed into place: a copy
+// given up with "Default" or left through "Quit" leaves nothing behind.
+class TempCopy {
+ public:
+  explicit TempCopy(std::string name) : name_(std::move(name)) {}
+  ~TempCopy() {
+    file.reset();  // closed first: an open file of ours would refuse the delete
+    if (!done_) (void)core::rt().env().Delete(name_);
+  }
+  TempCopy(const TempCopy&) = delete;
+  TempCopy& operator=(const TempCopy&) = delete;
+  const std::string& name() const { return name_; }
+  void Done() { done_ = true; }
+  std::unique_ptr<platform::File> file;
+
+ private:
+  std::string name_;
+  bool done_ = false;
+};
 
 // A field of the exported table that must exist. A missing one is reported
 // once per run; "Default" goes on with an empty value (no article qualifies).
@@ -126,14 +165,23 @@ void Skelbo2Txt() {
   }
 }
 
-void CopyReportFile(std::string_view from, std::string_view to) {
+std::string CopyTempName(std::string_view to, int station) {
+  size_t cut = to.find_last_of("\\:");
+  std::string folder(cut == std::string_view::npos ? "" : to.substr(0, cut + 1));
+  std::string base(to.substr(folder.size()));
+  base = base.substr(0, base.find('.'));
+  return folder + base + console::Str2(station) + ".TMP";
+}
+
+void CopyReportFile(std::string_view from, std::string_view to, int station) {
   using platform::Access, platform::Disposition, platform::Share;
   auto in = OpenForCopy(from, {Access::kRead, Share::kShared, Disposition::kOpenExisting},
-                        core::gen::kOpen, "Open error");
+                        core::gen::kOpen, "Open error", from);
   if (!in) return;
-  auto out = OpenForCopy(to, {Access::kReadWrite, Share::kShared, Disposition::kCreateAlways},
-                         core::gen::kCreate, "Create error");
-  if (!out) return;
+  TempCopy temp(CopyTempName(to, station));
+  temp.file = OpenForCopy(temp.name(), {Access::kReadWrite, Share::kShared, Disposition::kCreateAlways},
+                          core::gen::kCreate, "Create error", to, [to] { MakeFoldersFor(to); });
+  if (!temp.file) return;
 
   std::array<char, kCopyBlock> block;
   uint64_t offset = 0;
@@ -145,11 +193,11 @@ void CopyReportFile(std::string_view from, std::string_view to) {
         return;
       continue;
     }
-    if (*got == 0) return;
+    if (*got == 0) break;
     std::string_view data(block.data(), *got);
     size_t done = 0;
     while (done < data.size()) {
-      auto written = out->WriteAt(offset + done, data.substr(done));
+      auto written = temp.file->WriteAt(offset + done, data.substr(done));
       if (written.ok() && *written == data.size() - done) {
         done = data.size();
         break;
@@ -161,6 +209,18 @@ void CopyReportFile(std::string_view from, std::string_view to) {
         return;
     }
     offset += data.size();
+  }
+  in.reset();
+  temp.file.reset();
+  for (;;) {
+    platform::Status renamed = core::rt().env().Rename(temp.name(), to);
+    if (renamed.ok()) {
+      temp.Done();
+      return;
+    }
+    if (RaiseCopyError(core::gen::kCreate, kOpenErrorCode, "Create error", to, renamed.error()) ==
+        core::ErrorAnswer::kDefault)
+      return;
   }
 }
 
@@ -183,9 +243,17 @@ bool Skelbo2_() {
   values.plik = std::string(kReportFile);
 
   RegisterReportFunctions();
-  report::ViewDruk("Skelbo2_txt", values.plik);
+  report::ReportOutcome outcome;
+  report::ViewDruk("Skelbo2_txt", values.plik, {}, &outcome);
 
-  CopyReportFile(values.plik, values.plik2);
+  if (!outcome.complete && outcome.file == values.plik) {
+    // A cut file would give the scales a cut last record and no article after
+    // it; without a TX.TXT they keep the data they have.
+    (void)env.Delete(values.plik2);
+    console::Okno_(kIncompleteMessage, kIncompleteSeconds);
+  } else {
+    CopyReportFile(values.plik, values.plik2, values.stacja);
+  }
   areas.Select(kAssortmentArea);
   areas.Close();
   return true;

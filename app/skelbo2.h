@@ -14,12 +14,22 @@
 // per standard record when "DIBAL.500" exists. Both markers are looked up once
 // per run, so every record of one file has the same length.
 //
+// The copy is written under a temporary name in DibalCOM's folder
+// (CopyTempName) and renamed to TX.TXT only once it is whole, so DibalCOM never
+// reads a half-written file. When a write of the report file failed during
+// capture and was given up, the cut file is not copied at all: the message
+// "Plik TX.TXT niekompletny - nie skopiowano" (10 seconds or a key) and no
+// TX.TXT in DibalCOM's folder, so the scales keep their previous data.
+//
 // The copy's failures go to the run-time error report (subsystem "BASE"):
-// 2012 "Open error" (the report file), 2012 "Create error" (the copy),
-// 2016 "Write error" (the copy); "Retry" tries again, "Default" gives the
-// copy up (a write stops with the blocks written so far).
+// 2012 "Open error" (the report file), 2012 "Create error" (the copy, named
+// TX.TXT also when the temporary file or the renaming failed), 2016 "Write
+// error" (the copy); "Retry" tries again (making missing folders on the way
+// to the copy first), "Default" gives the copy up and leaves neither TX.TXT
+// nor the temporary file.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace skelbo2::app {
@@ -43,8 +53,14 @@ void Skelbo2Txt();
 // copy and leave the viewer) and the PDF copy made after the viewer closes.
 void RegisterReportFunctions();
 
-// Copies a file byte for byte in blocks of 8192 bytes, the destination
-// created anew; failures go to the run-time error report as described above.
-void CopyReportFile(std::string_view from, std::string_view to);
+// Copies a file byte for byte in blocks of 8192 bytes into the temporary file
+// of this station beside `to`, then renames it to `to`; failures go to the
+// run-time error report as described above.
+void CopyReportFile(std::string_view from, std::string_view to, int station);
+
+// The temporary name of a copy to `to` made by a station: the same folder, the
+// name without its extension, the station's two digits, ".TMP"
+// ("C:\Program Files\DibalCOM\TX.TXT", station 1: "...\DibalCOM\TX01.TMP").
+std::string CopyTempName(std::string_view to, int station);
 
 }  // namespace skelbo2::app

@@ -119,6 +119,9 @@ struct AlertKeysCase {
   int chosen;
 };
 
+// Shown by the case's name, not its bytes.
+void PrintTo(const AlertKeysCase& c, std::ostream* os) { *os << c.name; }
+
 class AlertKeys : public AlertBox, public ::testing::WithParamInterface<AlertKeysCase> {};
 
 TEST_P(AlertKeys, Choose) {

@@ -269,6 +269,12 @@ bool WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& s
   out.push_back("   Operation.........: " + e.operation);
   out.push_back("   Arguments.........: " + (e.arguments ? ArgumentsText(*e.arguments) : std::string()));
   out.push_back("   File name.........: " + e.file_name);
+  // Where the name led on this machine, when the name mapping changed it: an
+  // administrator can see which folder (a drive's, say) is missing.
+  if (!e.file_name.empty()) {
+    std::string host = core::rt().env().MapName(e.file_name);
+    if (host != e.file_name) out.push_back("   Host path.........: " + host);
+  }
   out.push_back("   DOS error.........: " + std::to_string(e.os_code));
   out.push_back("");
   out.push_back("Trace through:");

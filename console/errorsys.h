@@ -13,7 +13,8 @@
 // the report lines on the console (the message, the place of the error and its
 // callers), writes "error.log" in the current directory and ends the program
 // with exit code 1 (core::ProgramExit), so every table is closed on the way
-// out. File names are always the program's names, never host paths.
+// out. File names are the program's names; only error.log adds, for a file
+// whose name the name mapping changes, the host path it led to.
 //
 // Places. Functions that want to appear in the report's chain of callers
 // hold a CallPlace for their run; the innermost one is the place of the error.

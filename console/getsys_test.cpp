@@ -24,6 +24,16 @@ struct NumericCase {
   double stored;
 };
 
+// Cases are shown by what they mean, not by their bytes.
+void PrintTo(const NumericCase& c, std::ostream* os) { *os << '"' << c.typed << "\" stores " << c.stored; }
+
+// A test name from typed text: letters and digits kept, "-" as "Minus".
+std::string TypedName(const char* typed) {
+  std::string name = "Typed";
+  for (const char* p = typed; *p; ++p) name += *p == '-' ? std::string("Minus") : std::string(1, *p);
+  return name;
+}
+
 class NumericTyping : public FieldEntry, public ::testing::WithParamInterface<NumericCase> {};
 
 TEST_P(NumericTyping, StoresTheDigitsOfTheBuffer) {
@@ -43,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumericTyping,
                                            NumericCase{"-5", -5},   // "-" makes it negative
                                            NumericCase{"5-", -5},   // wherever it stands
                                            NumericCase{"a7", 7},    // refused keys are dropped
-                                           NumericCase{"123", 13}));  // insert: the last falls off
+                                           NumericCase{"123", 13}),  // insert: the last falls off
+                         [](const auto& info) { return TypedName(info.param.typed); });
 
 TEST_F(FieldEntry, NumericFieldShowsItsValueAndBlanksOnFirstKey) {
   SetColour("W/N,W+/B,N/N,N/N,N/W");  // enhanced 0x1F, unselected 0x70
@@ -137,6 +148,8 @@ struct EditCase {
   std::vector<int> keys;
   const char* stored;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditingKeys : public FieldEntry, public ::testing::WithParamInterface<EditCase> {};
 
@@ -261,6 +274,8 @@ struct ListCase {
   const char* a;  // the two fields' values afterwards, both "    " before
   const char* b;
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class TwoFields : public FieldEntry, public ::testing::WithParamInterface<ListCase> {};
 

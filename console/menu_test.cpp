@@ -33,6 +33,9 @@ struct MenuCase {
   int chosen;
 };
 
+// Shown by the case's name, not its bytes.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
 class PortMenuKeys : public PortMenu, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(PortMenuKeys, Choose) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
+#include <string>
+
 namespace skelbo2::console {
 namespace {
 
@@ -29,6 +33,28 @@ struct NumberCase {
 
 std::string Blanks(int n) { return std::string(n, ' '); }
 
+// Cases are shown by what they mean, not by their bytes.
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.value << " by \"" << c.mask << '"'; }
+
+// A test name for a case: the value and the mask, letters and digits kept,
+// "-" as "Minus", "." as "Dot", blanks dropped.
+std::string CaseName(const NumberCase& c) {
+  std::ostringstream value;
+  value << c.value;
+  std::string name = "Value";
+  auto add = [&](const std::string& text) {
+    for (char ch : text) {
+      if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+      else if (ch == '-') name += "Minus";
+      else if (ch == '.') name += "Dot";
+    }
+  };
+  add(value.str());
+  name += "_Mask";
+  add(c.mask);
+  return name;
+}
+
 class NumberPicture : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberPicture, LaysOutTheRoundedNumber) {
@@ -51,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{-1e17, "999 999 999 999 999 999", "*** *** *** *** *** ***"},
         NumberCase{1.2345, "999 999 999 999 999.999 9", Blanks(18) + "1.234 5"},
         NumberCase{0.5, "999 999 999 999 999.99", Blanks(18) + "0.50"},
-        NumberCase{2.675, "9.99", "2.68"}));
+        NumberCase{2.675, "9.99", "2.68"}),
+    [](const auto& info) { return CaseName(info.param); });
 
 TEST(NumberPicture, PlaceInPictureUsesBlanksWhenTheTextRunsOut) {
   EXPECT_EQ(PlaceInPicture("12", "9999"), "12  ");

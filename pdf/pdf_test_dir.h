@@ -50,6 +50,9 @@ class FixedTimeEnv : public platform::Env {
     return inner_.Open(name, opts);
   }
   platform::Status Delete(std::string_view name) override { return inner_.Delete(name); }
+  platform::Status Rename(std::string_view from, std::string_view to) override {
+    return inner_.Rename(from, to);
+  }
   platform::Status MakeDir(std::string_view name) override { return inner_.MakeDir(name); }
   bool FileExists(std::string_view name) override { return inner_.FileExists(name); }
   std::vector<std::string> ListFiles(std::string_view p) override { return inner_.ListFiles(p); }

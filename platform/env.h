@@ -104,6 +104,11 @@ class Env {
   // Deletes a file. A file another process holds open (in the sharing protocol)
   // is not deleted: dos::kSharingViolation, as on Windows.
   virtual Status Delete(std::string_view name) = 0;
+  // Gives the file `from` the name `to` in one step, replacing a file of that
+  // name: a reader of `to` sees the old file or the new one, never a mixture.
+  // Both names in one folder. A `to` that another process holds open (in the
+  // sharing protocol) is not replaced: dos::kSharingViolation, as on Windows.
+  virtual Status Rename(std::string_view from, std::string_view to) = 0;
   // Creates one directory level (dos::kFileExists when it exists).
   virtual Status MakeDir(std::string_view name) = 0;
   // True when name is an existing file (not a directory). A name ending in a

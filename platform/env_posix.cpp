@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -116,6 +117,22 @@ class PosixFile final : public File {
   int fd_;
 };
 
+// True when some process holds the file at path open in the sharing protocol
+// (a lock on the share-mode byte), as Windows would refuse to delete or
+// replace it.
+bool HeldOpen(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(locks::kShareModeByte);
+  fl.l_len = 1;
+  int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+  ::close(fd);
+  return rc == 0 && fl.l_type != F_UNLCK;
+}
+
 class PosixEnv final : public Env {
  public:
   std::string MapName(std::string_view name) override {
@@ -176,6 +193,15 @@ class PosixEnv final : public Env {
       if (rc == 0 && fl.l_type != F_UNLCK) return Status::Error(dos::kSharingViolation);
     }
     if (::unlink(path.c_str()) != 0) return Errno();
+    return Status::Ok();
+  }
+
+  Status Rename(std::string_view from, std::string_view to) override {
+    std::string source = MapName(from);
+    std::string target = MapName(to);
+    if (source.empty() || target.empty()) return Status::Error(dos::kFileNotFound);
+    if (HeldOpen(target)) return Status::Error(dos::kSharingViolation);
+    if (::rename(source.c_str(), target.c_str()) != 0) return Errno();
     return Status::Ok();
   }
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <functional>
 
 #include "platform/env.h"
@@ -151,6 +153,36 @@ TEST_F(EnvTest, DeleteRefusedWhileAnotherProcessHoldsTheFile) {
   EXPECT_TRUE(env().Delete("TX.TXT").ok());
   EXPECT_FALSE(env().FileExists("tx.txt"));
   EXPECT_EQ(env().Delete("tx.txt").error(), dos::kFileNotFound);
+}
+
+TEST_F(EnvTest, RenameReplacesTheTargetUnlessAnotherProcessHoldsIt) {
+  std::ofstream("TX01.TMP") << "new";
+  std::ofstream("tx.txt") << "old";
+  int to_child[2], to_parent[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(to_parent), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    auto g = Env::Default().Open("TX.TXT", {Access::kRead, Share::kShared, Disposition::kOpenExisting});
+    char c = g.ok() ? 'y' : 'n';
+    (void)!::write(to_parent[1], &c, 1);
+    (void)!::read(to_child[0], &c, 1);  // hold it until told
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(to_parent[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(env().Rename("tx01.tmp", "TX.TXT").error(), dos::kSharingViolation);
+  EXPECT_TRUE(env().FileExists("tx01.tmp"));
+  (void)!::write(to_child[1], "x", 1);
+  ::waitpid(pid, nullptr, 0);
+  // The existing file keeps its name on disk; the old one is gone.
+  ASSERT_TRUE(env().Rename("tx01.tmp", "TX.TXT").ok());
+  EXPECT_FALSE(env().FileExists("tx01.tmp"));
+  std::ifstream in("tx.txt");
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "new");
+  EXPECT_EQ(env().Rename("tx01.tmp", "tx.txt").error(), dos::kFileNotFound);
 }
 
 TEST_F(EnvTest, CreateAlwaysTruncatesOnlyWhenSharingAllows) {

@@ -105,7 +105,6 @@ struct TerminalBackend::Impl {
   std::array<bool, kScreenRows * kScreenCols> shown_valid{};
   int shown_cursor_visibility = -1;
   bool mouse = false;
-  bool small_note_shown = false;
   bool input_ended = false;
 
   void SetUpColours();
@@ -244,7 +243,7 @@ TerminalBackend::~TerminalBackend() {
 }
 
 std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
-  auto fail = [&](const char* why) {
+  auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return nullptr;
   };
@@ -256,12 +255,27 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   }
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return fail("no UTF-8 locale");
 
+  const char* term_type = std::getenv("TERM");
+  if (!term_type || !*term_type) return fail("TERM is not set, so the terminal type is not known");
+  const std::string type = term_type;
+
   auto impl = std::make_unique<Impl>();
   g_restore.have_termios = tcgetattr(STDIN_FILENO, &g_restore.saved) == 0;
   set_escdelay(static_cast<int>(kEscapeDelaySeconds * 1000));
   impl->term = newterm(nullptr, stdout, stdin);
-  if (!impl->term) return fail("the terminal type ($TERM) is not known");
+  if (!impl->term) return fail("the terminal type \"" + type + "\" (TERM) is not known");
   set_term(impl->term);
+  // The program draws a full screen: a terminal that cannot put the cursor
+  // at a row and column ("dumb", a printing terminal) would show it all on
+  // one line.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(impl->term);
+    impl->term = nullptr;
+    if (g_restore.have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
+    return fail("the terminal type \"" + type + "\" (TERM) cannot move the cursor; a full-screen terminal is needed");
+  }
   raw();
   noecho();
   nonl();
@@ -318,8 +332,12 @@ void TerminalBackend::Present() {
   Impl& m = *impl_;
   if (!m.screen || !m.term) return;
   if (g_resized) m.HandleResize();
+  const bool small = LINES < kScreenRows || COLS < kScreenCols;
   int rows = std::min(LINES, kScreenRows);
   int cols = std::min(COLS, kScreenCols);
+  // The note about a small terminal keeps the terminal's bottom row: the
+  // program's own drawing there would hide it at once.
+  if (small && rows == LINES) rows = std::max(0, rows - 1);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       int i = ScreenCells::Index(r, c);
@@ -334,9 +352,8 @@ void TerminalBackend::Present() {
       m.shown_valid[i] = true;
     }
   }
-  if ((LINES < kScreenRows || COLS < kScreenCols) && !m.small_note_shown) {
-    // Said once, on the terminal's bottom row; it stays until the program draws there.
-    m.small_note_shown = true;
+  if (small) {
+    // Drawn with every update; the row is the note's while the terminal is small.
     char note[128];
     std::snprintf(note, sizeof note, " Terminal %dx%d: za maly, program potrzebuje 80x25 ", COLS,
                   LINES);

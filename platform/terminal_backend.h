@@ -18,9 +18,13 @@
 // was ignored when the program started stays ignored. A terminal whose input
 // ends (hang-up) raises SIGHUP.
 //
-// A terminal smaller than 80 x 25: the part of the screen that fits is shown,
-// and its bottom row says once that the terminal is too small. Resizing is
-// followed (SIGWINCH).
+// A terminal smaller than 80 x 25: the part of the screen that fits is shown
+// above the terminal's bottom row, which says that the terminal is too small
+// for as long as it is. Resizing is followed (SIGWINCH).
+//
+// Refused terminals (Open gives the reason): standard input or output not a
+// terminal, TERM not set, a terminal type that terminfo does not know, and one
+// that cannot address the cursor ("dumb").
 #pragma once
 
 #include <memory>

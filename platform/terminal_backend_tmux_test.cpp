@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,10 +45,20 @@ std::vector<std::string> Lines(const std::string& text) {
 class Tmux {
  public:
   // A server of its own for every test: a server still going down after the
-  // previous test must not take the next test's session with it.
-  Tmux() : socket_("skelbo2-kc-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {}
-  ~Tmux() { RunCapture(Base() + " kill-server 2>/dev/null"); }
-  std::string Base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+  // previous test must not take the next test's session with it. Its socket
+  // lies in a folder of its own, removed afterwards (a killed server leaves
+  // its socket file behind).
+  Tmux() {
+    char tmpl[] = "/tmp/skelbo2-kc-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    socket_ = dir_ + "/tmux.sock";
+  }
+  ~Tmux() {
+    RunCapture(Base() + " kill-server 2>/dev/null");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string Base() const { return "tmux -S " + Quote(socket_) + " -f /dev/null"; }
   void Start(const std::string& term, int cols, int rows) {
     StartCommand(std::string("env TERM=") + term + " LANG=C.UTF-8 " + KEYCODES_PATH, cols, rows);
   }
@@ -71,7 +82,7 @@ class Tmux {
   }
 
  private:
-  static inline int count_ = 0;
+  std::string dir_;
   std::string socket_;
 };
 
@@ -130,7 +141,10 @@ TEST_P(KeycodesInTmux, KeysArriveAsTheirCodesAndColoursShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, KeycodesInTmux,
-                         ::testing::Values("tmux-256color", "xterm-256color"));
+                         ::testing::Values("tmux-256color", "xterm-256color"),
+                         [](const auto& info) {
+                           return std::string(info.param) == "tmux-256color" ? "Tmux256color" : "Xterm256color";
+                         });
 
 TEST(KeycodesInSmallTerminal, ShowsWhatFitsAndSaysSo) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
@@ -140,6 +154,11 @@ TEST(KeycodesInSmallTerminal, ShowsWhatFitsAndSaysSo) {
   EXPECT_TRUE(tmux.WaitForRow(0, " skelbo2 keycodes: nacisnij klawisz (Esc dwa r"));
   tmux.Send("F5");
   EXPECT_TRUE(tmux.WaitForRow(2, " -4 "));
+  // The program's own lines reach the terminal's bottom row and beyond: the
+  // note keeps that row.
+  for (int i = 0; i < 20; ++i) tmux.Send("F6");
+  EXPECT_TRUE(tmux.WaitForRow(18, " -5 ")) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitForRow(19, " Terminal 60x20: za maly")) << tmux.Capture();
 }
 
 // The process id a shell wrote into a file.

@@ -29,6 +29,7 @@ struct Destination {
   std::unique_ptr<OutputSink> device;
   uint64_t position = 0;  // where the buffer goes in the file
   std::string buffer;
+  bool complete = true;   // false once bytes were given up
 };
 
 // Print-capture state, one per runtime root.
@@ -39,6 +40,7 @@ struct OutputState {
   bool default_printer_pending = false;
   std::unique_ptr<Destination> dest;
   DeviceOpener device_opener;
+  bool last_closed_complete = true;
 
   ~OutputState() {
     // The program may end (Quit) while a capture is running: keep what was
@@ -70,6 +72,7 @@ void WriteBuffer(Destination& d) {
     // more, and a second end thrown from here would abort the program.
     if (std::uncaught_exceptions() > 0) {
       d.buffer.clear();
+      d.complete = false;
       return;
     }
     core::ErrorRecord e;
@@ -83,6 +86,7 @@ void WriteBuffer(Destination& d) {
     e.can_default = true;
     if (core::Raise(e) == core::ErrorAnswer::kDefault) {
       d.buffer.clear();
+      d.complete = false;
       return;
     }
   }
@@ -90,9 +94,15 @@ void WriteBuffer(Destination& d) {
 
 void CloseDestination(OutputState& s) {
   if (!s.dest) return;
-  if (s.dest->file) WriteBuffer(*s.dest);
-  if (s.dest->device) s.dest->device->Close();
-  s.dest.reset();
+  // Taken out first: the destination is closed also when the program ends
+  // ("Quit") at a failed last write.
+  std::unique_ptr<Destination> d = std::move(s.dest);
+  if (d->file) {
+    s.last_closed_complete = false;
+    WriteBuffer(*d);
+    s.last_closed_complete = d->complete;
+  }
+  if (d->device) d->device->Close();
 }
 
 // Opens name as a file, asking the error handler when it cannot be created.
@@ -227,6 +237,8 @@ void Flush() {
   OutputState& s = State();
   if (s.dest && s.dest->file) WriteBuffer(*s.dest);
 }
+
+bool LastPrinterFileComplete() { return State().last_closed_complete; }
 
 void Print(std::string_view bytes) { Emit(bytes); }
 void Print(std::span<const core::Value> items) { Emit(JoinItems(items)); }

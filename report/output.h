@@ -24,7 +24,9 @@
 // then goes nowhere). A failed write of the buffer raises a write error with
 // the same choices; "Default" drops the bytes that could not be written. While
 // the program is ending (an exception on its way out) a failed write is not
-// reported: the bytes are dropped.
+// reported: the bytes are dropped. A file that lost bytes either way is
+// remembered as incomplete (LastPrinterFileComplete), so that a caller does
+// not hand a cut file on as if it were whole.
 //
 // Names that are not files (printer ports, printer queues, the default
 // printer) are opened by a device opener that the printing layer installs with
@@ -82,6 +84,10 @@ bool PrinterFileOpen();
 
 // Writes the buffered bytes of the printer file to it.
 void Flush();
+
+// Whether every byte written to the printer file closed last reached it:
+// false when a failed write was given up or dropped. True before any close.
+bool LastPrinterFileComplete();
 
 // --- Line output ------------------------------------------------------------
 // Writes the bytes, with no line break, to every active destination.

@@ -32,6 +32,9 @@ class CountingEnv : public platform::Env {
     return std::unique_ptr<platform::File>(new CountingFile(std::move(*f), writes));
   }
   platform::Status Delete(std::string_view name) override { return inner_.Delete(name); }
+  platform::Status Rename(std::string_view from, std::string_view to) override {
+    return inner_.Rename(from, to);
+  }
   platform::Status MakeDir(std::string_view name) override { return inner_.MakeDir(name); }
   bool FileExists(std::string_view name) override { return inner_.FileExists(name); }
   std::vector<std::string> ListFiles(std::string_view p) override { return inner_.ListFiles(p); }

@@ -43,8 +43,10 @@ std::string ChooseReportFile(const std::string& pplik) {
   return pplik;
 }
 
-// Print capture into the report file for the lifetime of the guard; ends it
-// also when the generator ends the program.
+// Print capture into the report file. End() ends it on the ordinary path, where
+// a failed last write of the file can be reported and answered like any other
+// (even with "Quit"); the destructor ends it only when the generator left by
+// ending the program, and then reports nothing.
 class Capture {
  public:
   explicit Capture(const std::string& file) {
@@ -53,13 +55,25 @@ class Capture {
     SetPrinterOutput(true);
   }
   ~Capture() {
+    if (!ended_) Finish();
+  }
+  // Ends capture; false when bytes of the report file were lost.
+  bool End() {
+    Finish();
+    ended_ = true;
+    return LastPrinterFileComplete();
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+ private:
+  static void Finish() {
     SetConsoleOutput(true);
     SetPrinterOutput(false);
     SetPrinterFile("");
     console::SetCursorShape(1);
   }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
+  bool ended_ = false;
 };
 
 void RunGenerator(ReportContext& report) {
@@ -104,7 +118,7 @@ std::string FallbackReportName(std::string_view pplik, int n) {
 }
 
 bool ViewDruk(std::string_view procedura, std::string_view pplik,
-              std::vector<core::Value*> params) {
+              std::vector<core::Value*> params, ReportOutcome* outcome) {
   console::CallPlace place("VIEW_DRUK");
   // An error report made while a report runs shows where its output went.
   AddCaptureToErrorLog();
@@ -112,6 +126,7 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
   if (report.params.size() > 3) report.params.resize(3);
   core::ScopedValue<ReportContext> installed(report);
 
+  bool complete = true;
   std::string area = console::SaveRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
   console::ClearGets();
   if (console::FileX("KOPIA.TXT")) console::Okno_("PRACUJESZ NA KOPII");
@@ -125,7 +140,9 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
       NewLine();
     }
     RunGenerator(report);
+    complete = capture.End();
   }
+  if (outcome) *outcome = ReportOutcome{report.pplik, complete};
 
   if (console::FileX(report.pplik)) {
     ReadText(report.pplik);

@@ -49,12 +49,19 @@ struct ReportContext {
 // The report in progress, or nullptr outside ViewDruk.
 ReportContext* CurrentReport();
 
+// What became of the report file, for a caller that hands the file on.
+struct ReportOutcome {
+  std::string file;      // the name written: pplik, or the fallback name chosen
+  bool complete = true;  // false when a write of it failed and bytes were given up
+};
+
 // Runs the generator procedura (unless it is empty) with its output captured
 // into pplik, shows pplik in the viewer, or "Brak pliku " + pplik when it does
 // not exist, and puts back the message-window area. Always returns true.
-// At most three params are handed on.
+// At most three params are handed on. When outcome is given it is filled in
+// (a report only shown is complete).
 bool ViewDruk(std::string_view procedura, std::string_view pplik,
-              std::vector<core::Value*> params = {});
+              std::vector<core::Value*> params = {}, ReportOutcome* outcome = nullptr);
 
 // The PDF copy made after the viewer has closed (when the viewer's Alt-P asked
 // for one). The converter lives above report capture, so the program plugs it

@@ -19,6 +19,7 @@
 #include "report/_readtx.h"
 #include "report/output.h"
 #include "tables/recording_env.h"
+#include "testkit/full_disk_env.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -308,6 +309,89 @@ TEST_F(ViewDrukTest, RegistryIgnoresCase) {
   EXPECT_NE(report::FindReportGenerator("SKELBO2_TXT"), nullptr);
   EXPECT_NE(report::FindReportGenerator("skelbo2_txt"), nullptr);
   EXPECT_EQ(report::FindReportGenerator("SKELBO2"), nullptr);
+}
+
+// The report folder on a full disk: the report file cannot grow past full_at
+// bytes. The report is `records` lines of 128 bytes and CR LF; the output
+// layer's buffer holds 64 KiB, so a small report meets the full disk only when
+// capture ends and closes the file, a large one already while it is written.
+struct FullDiskCase {
+  const char* name;
+  int records;
+  uint64_t full_at;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportOnFullDiskTest : public ViewDrukTest, public ::testing::WithParamInterface<FullDiskCase> {
+ protected:
+  static void RegisterRecords(int records) {
+    report::RegisterReportGenerator("SKELBO2_TXT", [records](std::span<core::Value* const>) {
+      for (int i = 0; i < records; ++i) {
+        report::Print(std::string(128, static_cast<char>('A' + i % 26)));
+        report::NewLine();
+      }
+    });
+  }
+};
+
+TEST_P(ReportOnFullDiskTest, QuitAtTheWriteErrorEndsTheProgramWithItsReport) {
+  testkit::FullDiskEnv env(platform::Env::Default(), "DIBALRMS\\", GetParam().full_at);
+  console::HeadlessSession session(env);
+  console::InstallErrorSys("skelbo2");
+  std::vector<std::string> alerts;
+  session.backend().SetIdleHook([&] {
+    alerts.push_back(session.backend().ScreenUtf8());
+    session.backend().PushKey('q');
+  });
+  RegisterRecords(GetParam().records);
+  EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("Error TERM/2015  Write error: DIBALRMS\\TX.TXT"), std::string::npos) << alerts[0];
+  EXPECT_NE(alerts[0].find("(DOS Error 112)"), std::string::npos) << alerts[0];
+  EXPECT_EQ(session.runtime().exit_code(), 1);
+  EXPECT_NE(Read("error.log").find("Write error"), std::string::npos);
+  // Capture is over: the console shows line output again, no file is open.
+  EXPECT_TRUE(report::ConsoleOutput());
+  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_NE(session.backend().ScreenUtf8().find("Error at ...: "), std::string::npos);
+  EXPECT_EQ(fs::file_size("dibalrms/tx.txt"), GetParam().full_at);
+}
+
+TEST_P(ReportOnFullDiskTest, DefaultAtTheWriteErrorMarksTheReportIncomplete) {
+  testkit::FullDiskEnv env(platform::Env::Default(), "DIBALRMS\\", GetParam().full_at);
+  console::HeadlessSession session(env);
+  int errors = 0;
+  session.runtime().set_error_handler([&](const core::ErrorRecord&) {
+    ++errors;
+    return core::ErrorAnswer::kDefault;
+  });
+  session.backend().SetIdleHook([&] { session.backend().PushKey(key::kEsc); });
+  RegisterRecords(GetParam().records);
+  report::ReportOutcome outcome;
+  EXPECT_TRUE(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome));
+  EXPECT_GE(errors, 1);
+  EXPECT_EQ(outcome.file, "DIBALRMS\\TX.TXT");
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_FALSE(report::LastPrinterFileComplete());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReportOnFullDiskTest,
+    ::testing::Values(FullDiskCase{"SmallReportFullAtItsEnd", 10, 1000},
+                      FullDiskCase{"LargeReportFullWhileWritten", 1000, 1000},
+                      FullDiskCase{"LargeReportFullAtItsEnd", 1000, 100000}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ViewDrukTest, AWholeReportIsComplete) {
+  report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
+    report::Print("0001JABLKA");
+    report::NewLine();
+  });
+  report::ReportOutcome outcome{"", false};
+  report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome);
+  EXPECT_EQ(outcome.file, "DIBALRMS\\TX.TXT");
+  EXPECT_TRUE(outcome.complete);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ class RecordingEnv : public platform::Env {
     return std::unique_ptr<platform::File>(new File(*this, std::string(name), std::move(r.value())));
   }
   platform::Status Delete(std::string_view name) override { return base_.Delete(name); }
+  platform::Status Rename(std::string_view from, std::string_view to) override {
+    return base_.Rename(from, to);
+  }
   platform::Status MakeDir(std::string_view name) override { return base_.MakeDir(name); }
   bool FileExists(std::string_view name) override { return base_.FileExists(name); }
   std::vector<std::string> ListFiles(std::string_view p) override { return base_.ListFiles(p); }

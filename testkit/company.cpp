@@ -31,7 +31,7 @@ const char* const kWeighableNames[] = {
     "Pol\xA9" "dwica sopocka",
     "Schab pieczony z \xBE" "urawin\xA5",
     "Kaszanka gryczana",
-    "Pasztet drobiowy z ch\xE4" "skim",
+    "Pasztet drobiowy wiede\xE4" "ski",
     "Twar\xA2g p\xA2\x88t\x88usty",
     "\x8D" "r\xA2" "d\x88" "o wiejskie - mi\xA9so mielone",
     "\xBD" "eberka wieprzowe",
@@ -51,7 +51,7 @@ const char* const kWeighableNames[] = {
     "Ser twarogowy \xA2semka",
     "Kurczak zagrodowy ca\x88y",
     "Mi\xA9so gulaszowe wo\x88owe",
-    "Pier\xA2gi ruskie na wag\xA9",
+    "Pierogi ruskie na wag\xA9",
 };
 
 const char* const kPieceNames[] = {

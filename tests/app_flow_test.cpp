@@ -3,7 +3,9 @@
 // that end early. Other stations are real processes (other_process.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/lock_offsets.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
+#include "testkit/full_disk_env.h"
 #include "tests/company_files.h"
 #include "tests/other_process.h"
 #include "tests/station_fixture.h"
@@ -306,7 +309,7 @@ TEST_F(AppFlowTest, CopyErrorsGoToTheErrorReport) {
     std::filesystem::create_directories(Path("no-such-drive/program files/dibalcom"));
     return core::ErrorAnswer::kRetry;
   });
-  app::CopyReportFile("DIBALRMS\\TX.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT");
+  app::CopyReportFile("DIBALRMS\\TX.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT", 1);
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_EQ(Read("no-such-drive/program files/dibalcom/tx.txt"), ExpectedStandard());
 
@@ -316,7 +319,7 @@ TEST_F(AppFlowTest, CopyErrorsGoToTheErrorReport) {
     errors_.push_back(e);
     return core::ErrorAnswer::kDefault;
   });
-  app::CopyReportFile("DIBALRMS\\NONE.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT");
+  app::CopyReportFile("DIBALRMS\\NONE.TXT", "C:\\Program Files\\DibalCOM\\TX.TXT", 1);
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0].description, "Open error");
   EXPECT_EQ(errors_[0].file_name, "DIBALRMS\\NONE.TXT");
@@ -350,6 +353,104 @@ TEST_F(AppFlowTest, QuitInTheErrorReportNamesFilesAsTheProgramDoes) {
                            "Message", "MCenter"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line;
   }
+}
+
+// The export with one folder on a full disk (testkit/full_disk_env.h).
+class ExportOnFullDiskTest : public AppFlowTest {
+ protected:
+  ~ExportOnFullDiskTest() override {
+    tables::Areas().CloseAll();
+    UseEnv(platform::Env::Default());  // before the failing environment goes
+  }
+  void FullDisk(const std::string& folder, uint64_t full_at) {
+    full_ = std::make_unique<testkit::FullDiskEnv>(platform::Env::Default(), folder, full_at);
+    UseEnv(*full_);
+  }
+  // The scale program's folder as a listing, "" when it holds nothing.
+  std::string ScaleFolder() {
+    std::string names;
+    for (const auto& e : std::filesystem::directory_iterator(Path("drive_c/program files/dibalcom")))
+      names += e.path().filename().string() + " ";
+    return names;
+  }
+  std::unique_ptr<testkit::FullDiskEnv> full_;
+};
+
+TEST_F(ExportOnFullDiskTest, DefaultAtTheReportsWriteErrorCopiesNothingAndSaysSo) {
+  Company();
+  testkit::WriteFileBytes(Path("drive_c/program files/dibalcom/tx.txt"), "the scales' last data\r\n");
+  FullDisk("DIBALRMS\\", 300);
+  LeaveViewerWithEsc();
+  WatchPauses();
+  ASSERT_EQ(RunMain(), 0);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].subsystem, "TERM");
+  EXPECT_EQ(errors_[0].subcode, 2015);
+  EXPECT_EQ(errors_[0].os_code, 112);
+  EXPECT_EQ(viewer_status_.size(), 1u);  // the cut file was still shown
+  EXPECT_EQ(Read("dibalrms/tx.txt").size(), 300u);
+  EXPECT_NE(std::find_if(paused_rows_.begin(), paused_rows_.end(),
+                         [](const std::string& row) {
+                           return row.find("Plik TX.TXT niekompletny - nie skopiowano") != std::string::npos;
+                         }),
+            paused_rows_.end());
+  EXPECT_EQ(ScaleFolder(), "");  // no TX.TXT, no temporary file: the scales keep their data
+  EXPECT_EQ(Slots(), "0000000000");
+}
+
+TEST_F(ExportOnFullDiskTest, ACopyFailingHalfwayLeavesNothingForTheScales) {
+  Company();
+  FullDisk("C:\\Program Files\\DibalCOM\\", 200);
+  LeaveViewerWithEsc();
+  bool copy_visible_while_written = false;
+  runtime_->set_error_handler([&](const core::ErrorRecord& e) {
+    errors_.push_back(e);
+    copy_visible_while_written |= Exists(kCopy);
+    return core::ErrorAnswer::kDefault;
+  });
+  ASSERT_EQ(RunMain(), 0);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].subsystem, "BASE");
+  EXPECT_EQ(errors_[0].subcode, 2016);
+  EXPECT_EQ(errors_[0].description, "Write error");
+  EXPECT_EQ(errors_[0].file_name, "C:\\Program Files\\DibalCOM\\TX.TXT");
+  EXPECT_EQ(errors_[0].os_code, 112);
+  EXPECT_FALSE(copy_visible_while_written);
+  EXPECT_EQ(ScaleFolder(), "");
+  EXPECT_EQ(Read("dibalrms/tx.txt"), ExpectedStandard());
+}
+
+TEST_F(AppFlowTest, TheCopyIsRenamedIntoPlaceWhole) {
+  Company();
+  LeaveViewerWithEsc();
+  ASSERT_EQ(RunMain(), 0);
+  EXPECT_EQ(Read(kCopy), ExpectedStandard());
+  EXPECT_FALSE(Exists("drive_c/program files/dibalcom/tx01.tmp"));
+  EXPECT_EQ(app::CopyTempName("C:\\Program Files\\DibalCOM\\TX.TXT", 3),
+            "C:\\Program Files\\DibalCOM\\TX03.TMP");
+}
+
+TEST_F(AppFlowTest, RetryAfterTheDriveFolderWasMadeCopiesAndTheLogShowsTheHostPath) {
+  Company();
+  ::setenv("SKELBO2_DRIVE_C", Path("no-such-drive").c_str(), 1);
+  LeaveViewerWithEsc();
+  runtime_->set_error_handler([this](const core::ErrorRecord& e) {
+    errors_.push_back(e);
+    console::WriteErrorLog(e, {});
+    // The administrator makes the drive's folder only; the rest is ours.
+    std::filesystem::create_directories(Path("no-such-drive"));
+    return core::ErrorAnswer::kRetry;
+  });
+  ASSERT_EQ(RunMain(), 0);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].description, "Create error");
+  EXPECT_EQ(errors_[0].file_name, "C:\\Program Files\\DibalCOM\\TX.TXT");
+  EXPECT_EQ(Read("no-such-drive/program files/dibalcom/tx.txt"), ExpectedStandard());
+  std::string log = Read("error.log");
+  EXPECT_NE(log.find("File name.........: C:\\Program Files\\DibalCOM\\TX.TXT"), std::string::npos) << log;
+  EXPECT_NE(log.find("Host path.........: " + Path("no-such-drive/program files/dibalcom/tx.txt")),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

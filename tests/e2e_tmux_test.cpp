@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,79 @@ TEST_F(E2eTest, QuitInTheErrorReportWhenTheCompanyTableIsMissing) {
   EXPECT_NE(Screen("s1").find("Error at ...: "), std::string::npos) << Screen("s1");
   EXPECT_NE(Screen("s1").find("Called from : MAIN("), std::string::npos) << Screen("s1");
 }
+
+// Terminals the program cannot draw on are refused with a message that names
+// the terminal type (or says that there is none), before anything is done.
+struct RefusedTerminal {
+  const char* name;
+  const char* env;  // env(1) words that set the terminal type
+  const char* message;
+};
+void PrintTo(const RefusedTerminal& t, std::ostream* os) { *os << t.name; }
+
+class E2eRefusedTerminalTest : public E2eTest, public ::testing::WithParamInterface<RefusedTerminal> {};
+
+TEST_P(E2eRefusedTerminalTest, SaysWhyAndDoesNothing) {
+  testkit::BuildCompany(dir_, {}, Articles());
+  std::string program = "cd " + testsupport::Quote(dir_) + " && env " + GetParam().env + " LANG=C.UTF-8 " +
+                        testsupport::Quote(SKELBO2_BINARY) + "; echo $? > " +
+                        testsupport::Quote(ExitFile("s1")) + "; sleep 120";
+  testsupport::Shell(Tmux() + " new-session -d -s s1 -x 80 -y 25 " + testsupport::Quote(program));
+  EXPECT_EQ(ExitCode("s1"), 1) << Screen("s1");
+  EXPECT_TRUE(Shows("s1", GetParam().message)) << Screen("s1");
+  EXPECT_EQ(Slots(), "0000000000");
+  EXPECT_FALSE(Exists("dibalrms"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, E2eRefusedTerminalTest,
+    ::testing::Values(
+        RefusedTerminal{"Dumb", "TERM=dumb",
+                        "skelbo2: the terminal type \"dumb\" (TERM) cannot move the cursor"},
+        RefusedTerminal{"Unset", "-u TERM", "skelbo2: TERM is not set, so the terminal type is not known"},
+        RefusedTerminal{"Unknown", "TERM=no-such-terminal",
+                        "skelbo2: the terminal type \"no-such-terminal\" (TERM) is not known"}),
+    [](const ::testing::TestParamInfo<RefusedTerminal>& info) { return std::string(info.param.name); });
+
+// The report folder on a full disk, in the real program: a preloaded library
+// (full_disk_preload.cpp) keeps every file in it from growing past a byte.
+struct FullDiskRun {
+  const char* name;
+  int articles;  // 0: the small mixed assortment (one write of the report)
+  int full_at;
+};
+void PrintTo(const FullDiskRun& r, std::ostream* os) { *os << r.name; }
+
+class E2eFullDiskTest : public E2eTest, public ::testing::WithParamInterface<FullDiskRun> {};
+
+TEST_P(E2eFullDiskTest, QuitAtTheWriteErrorEndsWithExitCodeOneAndTheReportOnTheTerminal) {
+  const FullDiskRun& run = GetParam();
+  testkit::BuildCompany(dir_, {}, run.articles == 0 ? Articles() : testkit::SampleArticles(run.articles));
+  Start("s1", "",
+        "LD_PRELOAD=" + testsupport::Quote(FULL_DISK_PRELOAD) +
+            " FULL_DISK_DIR=" + testsupport::Quote(dir_ + "/dibalrms") +
+            " FULL_DISK_AT=" + std::to_string(run.full_at));
+  ASSERT_TRUE(Shows("s1", "Error TERM/2015  Write error: DIBALRMS\\TX.TXT", 20)) << Screen("s1");
+  EXPECT_NE(Screen("s1").find("(DOS Error 112)"), std::string::npos) << Screen("s1");
+  Keys("s1", "q");
+  EXPECT_EQ(ExitCode("s1"), 1) << Screen("s1");
+  std::string screen = Screen("s1");
+  EXPECT_EQ(screen.find("Aborted"), std::string::npos) << screen;
+  // Back on the normal screen, with the error report's lines left there.
+  EXPECT_EQ(testsupport::Shell(Tmux() + " display -p -t s1 '#{alternate_on}'"), "0\n");
+  EXPECT_NE(screen.find("Write error: DIBALRMS\\TX.TXT (DOS Error 112)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Error at ...: "), std::string::npos) << screen;
+  EXPECT_NE(Read("error.log").find("Write error"), std::string::npos);
+  EXPECT_EQ(Slots(), "1000000000");  // "Quit" frees no slot
+  EXPECT_FALSE(Exists(testsupport::kScaleCopy));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, E2eFullDiskTest,
+    ::testing::Values(FullDiskRun{"SmallReportFullAtItsEnd", 0, 300},
+                      FullDiskRun{"LargeReportFullWhileWritten", 2000, 1000},
+                      FullDiskRun{"LargeReportFullAfterItsFirstWrite", 2000, 100000}),
+    [](const ::testing::TestParamInfo<FullDiskRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace skelbo2

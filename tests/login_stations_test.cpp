@@ -74,6 +74,9 @@ class SlowShareEnv : public platform::Env {
     return file;
   }
   platform::Status Delete(std::string_view name) override { return base_.Delete(name); }
+  platform::Status Rename(std::string_view from, std::string_view to) override {
+    return base_.Rename(from, to);
+  }
   platform::Status MakeDir(std::string_view name) override { return base_.MakeDir(name); }
   bool FileExists(std::string_view name) override { return base_.FileExists(name); }
   std::vector<std::string> ListFiles(std::string_view pattern) override { return base_.ListFiles(pattern); }

@@ -35,7 +35,14 @@ class StationTest : public ::testing::Test {
     if (const char* old = ::getenv("SKELBO2_DRIVE_C")) old_drive_c_ = old;
     std::filesystem::create_directories(dir_ + "/drive_c");
     ::setenv("SKELBO2_DRIVE_C", (dir_ + "/drive_c").c_str(), 1);
-    runtime_ = std::make_unique<core::Runtime>(platform::Env::Default());
+    UseEnv(platform::Env::Default());
+  }
+  // A fresh runtime root on env (a test's failing environment, say), with the
+  // headless console and the scripted error answers.
+  void UseEnv(platform::Env& env) {
+    scope_.reset();
+    runtime_.reset();
+    runtime_ = std::make_unique<core::Runtime>(env);
     scope_ = std::make_unique<core::RuntimeScope>(*runtime_);
     auto backend = std::make_unique<platform::HeadlessBackend>();
     backend_ = backend.get();

@@ -73,11 +73,12 @@ class TmuxStations : public ::testing::Test {
 
   std::string Tmux() const { return "tmux -S " + Quote(dir_ + "/tmux.sock") + " -f /dev/null"; }
 
-  // Starts the program as station `name` in the company folder.
-  void Start(const std::string& name, const std::string& args = "") {
+  // Starts the program as station `name` in the company folder. env_settings
+  // are more NAME=value words for env(1), after the usual ones (so they win).
+  void Start(const std::string& name, const std::string& args = "", const std::string& env_settings = "") {
     std::string program = "cd " + Quote(dir_) + " && env TERM=xterm-256color LANG=C.UTF-8 SKELBO2_DRIVE_C=" +
-                          Quote(dir_ + "/drive_c") + " " + Quote(SKELBO2_BINARY) + " " + args +
-                          "; echo $? > " + Quote(ExitFile(name)) + "; sleep 120";
+                          Quote(dir_ + "/drive_c") + " " + env_settings + " " + Quote(SKELBO2_BINARY) + " " +
+                          args + "; echo $? > " + Quote(ExitFile(name)) + "; sleep 120";
     Shell(Tmux() + " new-session -d -s " + name + " -x 80 -y 25 " + Quote(program));
   }
   std::string Screen(const std::string& name) {

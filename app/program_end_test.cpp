@@ -1,0 +1,87 @@
+// The end of the program after "Quit" where an exception cannot pass: the
+// net of program_end.h ends the process as main would, with exit code 1.
+#include "app/program_end.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/errorsys.h"
+#include "console/headless_session.h"
+#include "core/error.h"
+#include "core/runtime.h"
+
+namespace skelbo2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Raises a write error from its destructor, as ending a capture can.
+struct RaisesWhenDestroyed {
+  ~RaisesWhenDestroyed() {
+    core::ErrorRecord e;
+    e.gen_code = core::gen::kWrite;
+    e.subsystem = "TERM";
+    e.subcode = 2015;
+    e.description = "Write error";
+    e.file_name = "DIBALRMS\\TX.TXT";
+    e.os_code = 112;
+    e.can_retry = e.can_default = true;
+    (void)core::Raise(e);
+  }
+};
+
+class QuitNetDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::path(::testing::TempDir()) / ("quitnet_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  // The program's start as main makes it, with "Quit" answered to every alert.
+  static void QuitAtEveryAlert(console::HeadlessSession& session) {
+    console::InstallErrorSys("skelbo2");
+    session.backend().SetIdleHook([&session] { session.backend().PushKey('q'); });
+    app::InstallQuitNet();
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(QuitNetDeathTest, QuitInADestructorEndsTheProgramWithExitCodeOne) {
+  EXPECT_EXIT(
+      {
+        console::HeadlessSession session;
+        QuitAtEveryAlert(session);
+        { RaisesWhenDestroyed ending_capture; }
+        std::_Exit(7);  // not reached
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(fs::exists(dir_ / "error.log"));
+}
+
+TEST_F(QuitNetDeathTest, QuitInAnErrorMetWhileTheProgramEndsEndsItWithExitCodeOne) {
+  EXPECT_EXIT(
+      {
+        console::HeadlessSession session;
+        QuitAtEveryAlert(session);
+        try {
+          RaisesWhenDestroyed cleanup;
+          throw core::ProgramExit{0};  // an early end, unwinding through the cleanup
+        } catch (const core::ProgramExit&) {
+        }
+        std::_Exit(7);  // not reached
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(fs::exists(dir_ / "error.log"));
+}
+
+}  // namespace
+}  // namespace skelbo2

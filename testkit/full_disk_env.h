@@ -1,0 +1,77 @@
+// An Env on which one folder lies on a full disk: no file in it grows past a
+// chosen byte. Test support only.
+//
+// Files whose program name begins with the folder prefix (case ignored, for
+// example "DIBALRMS\\" or "C:\\Program Files\\DibalCOM\\") take writes up to
+// `limit` bytes; a write that crosses it writes what fits and reports the
+// short count, a write at or beyond it fails with dos::kDiskFull, as a full
+// disk does. Everything else passes to the wrapped Env unchanged.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/cp852.h"
+#include "platform/env.h"
+
+namespace skelbo2::testkit {
+
+class FullDiskEnv : public platform::Env {
+ public:
+  FullDiskEnv(platform::Env& base, std::string folder_prefix, uint64_t limit)
+      : base_(base), prefix_(platform::AsciiUpper(folder_prefix)), limit_(limit) {}
+
+  std::string MapName(std::string_view name) override { return base_.MapName(name); }
+  platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
+                                                         const platform::OpenOptions& opts) override {
+    auto r = base_.Open(name, opts);
+    if (!r.ok() || !platform::AsciiUpper(name).starts_with(prefix_)) return r;
+    return std::unique_ptr<platform::File>(new File(std::move(r.value()), limit_));
+  }
+  platform::Status Delete(std::string_view name) override { return base_.Delete(name); }
+  platform::Status Rename(std::string_view from, std::string_view to) override {
+    return base_.Rename(from, to);
+  }
+  platform::Status MakeDir(std::string_view name) override { return base_.MakeDir(name); }
+  bool FileExists(std::string_view name) override { return base_.FileExists(name); }
+  std::vector<std::string> ListFiles(std::string_view p) override { return base_.ListFiles(p); }
+  platform::LocalTime Now() override { return base_.Now(); }
+  int64_t MonotonicNanos() override { return base_.MonotonicNanos(); }
+  std::optional<std::string> GetEnv(std::string_view n) override { return base_.GetEnv(n); }
+  platform::Result<int> Run(std::string_view p, const std::vector<std::string>& a) override {
+    return base_.Run(p, a);
+  }
+
+ private:
+  class File : public platform::File {
+   public:
+    File(std::unique_ptr<platform::File> f, uint64_t limit) : f_(std::move(f)), limit_(limit) {}
+    platform::Result<size_t> ReadAt(uint64_t o, std::span<char> b) override { return f_->ReadAt(o, b); }
+    platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
+      if (o >= limit_ && !d.empty()) return platform::Status::Error(platform::dos::kDiskFull);
+      if (o + d.size() > limit_) d = d.substr(0, limit_ - o);
+      return f_->WriteAt(o, d);
+    }
+    platform::Result<uint64_t> Size() override { return f_->Size(); }
+    platform::Status Truncate(uint64_t s) override { return f_->Truncate(s); }
+    platform::Status Sync() override { return f_->Sync(); }
+    platform::Status Lock(uint64_t o, uint64_t l, platform::LockKind k, platform::LockWait w) override {
+      return f_->Lock(o, l, k, w);
+    }
+    platform::Status Unlock(uint64_t o, uint64_t l) override { return f_->Unlock(o, l); }
+
+   private:
+    std::unique_ptr<platform::File> f_;
+    uint64_t limit_;
+  };
+
+  platform::Env& base_;
+  std::string prefix_;
+  uint64_t limit_;
+};
+
+}  // namespace skelbo2::testkit
