@@ -14,7 +14,6 @@ PACKAGES=(
   qpdf poppler-utils                  # tests check the PDFs we write
   libcairo2-dev libfontconfig-dev     # page printing: pages drawn with Cairo, fonts found by fontconfig
   fonts-liberation2                   # Liberation Mono stands in for "Courier New"
-  libcups2-dev cups                   # page printing: PDF jobs handed to CUPS queues
   enscript ghostscript                # the rendering benchmark's reference (enscript | ps2pdf)
 )
 
