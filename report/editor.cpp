@@ -8,6 +8,8 @@
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "pdf/pdf.h"
+#include "print/_funkcje.h"
+#include "print/dispatch.h"
 #include "platform/env.h"
 #include "print/output.h"
 
@@ -95,10 +97,13 @@ void DrawScreen() {
 
 // F5's print, once the widget has handed the text back and started again: the
 // printer prompt (DRUKOWAC) and, when the printer is confirmed, the exact text
-// saved and the file handed to the print dispatcher (FILETOPRINTER). Both
-// belong to the printing layer; until it is part of the program the printer
-// is never confirmed, so nothing is written and nothing printed.
-void PrintEditedText(MeditState&) {}
+// saved and the file handed to the print dispatcher (FILETOPRINTER). When the
+// file cannot be written nothing is printed: the old content would go out.
+void PrintEditedText(MeditState& s) {
+  if (!print::Drukowac()) return;
+  if (!SaveText(s.pcfilename, s.ctxt, false)) return;
+  print::FileToPrinter(s.pcfilename);
+}
 
 }  // namespace
 

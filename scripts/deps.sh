@@ -12,6 +12,9 @@ PACKAGES=(
   libbenchmark-dev                    # benchmarks
   tmux                                # end-to-end tests drive the real terminal
   qpdf poppler-utils                  # tests check the PDFs we write
+  libcairo2-dev libfontconfig-dev     # page printing: pages drawn with Cairo, fonts found by fontconfig
+  fonts-liberation2                   # Liberation Mono stands in for "Courier New"
+  enscript ghostscript                # the rendering benchmark's reference (enscript | ps2pdf)
 )
 
 missing=()
