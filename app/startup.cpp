@@ -10,6 +10,7 @@
 #include "console/getsys.h"
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "print/printer_destination.h"
 #include "report/output.h"
 #include "tables/work_areas.h"
 
@@ -57,6 +58,7 @@ void ApplyStartupSettings() {
 void Main() {
   console::CallPlace place("MAIN");
   ApplyStartupSettings();
+  print::InstallPrinterDestination();
   console::SetCursorShape(kCursorHidden);
 
   core::rt().set_exit_code(0);

@@ -1,6 +1,6 @@
 #include "core/runtime.h"
 
-#include <cstdlib>
+#include <charconv>
 
 namespace skelbo2::core {
 namespace {
@@ -12,8 +12,14 @@ SuiteValues SuiteValues::FromEnv(platform::Env& env) {
   v.m_drukarka = env.GetEnv("M_DRUKARKA").value_or("");
   v.m_lpt = env.GetEnv("M_LPT").value_or("");
   v.m_smtp = env.GetEnv("M_SMTP").value_or("");
-  if (auto lx = env.GetEnv("LX_KALK"); lx && !lx->empty()) v.lx_kalk = std::atoi(lx->c_str());
-  if (auto mk = env.GetEnv("M_KALK"); mk && !mk->empty()) v.m_kalk = std::atof(mk->c_str());
+  // The calculator's box needs a column from 1 to 60; anything else keeps 30.
+  if (auto lx = env.GetEnv("LX_KALK")) {
+    int column = 0;
+    auto [end, ec] = std::from_chars(lx->data(), lx->data() + lx->size(), column);
+    if (ec == std::errc() && end == lx->data() + lx->size() && column >= 1 && column <= 60)
+      v.lx_kalk = column;
+  }
+  v.m_kalk = env.GetEnv("M_KALK").value_or("");
   return v;
 }
 

@@ -31,8 +31,8 @@ struct SuiteValues {
   std::string m_drukarka;  // printer kind
   std::string m_lpt;       // printer port
   std::string m_smtp;      // mail server
-  int lx_kalk = 30;        // calculator column
-  double m_kalk = 0;       // calculator memory, kept between openings
+  int lx_kalk = 30;        // calculator column, 1 to 60
+  std::string m_kalk;      // calculator memory ("" when empty), kept between openings
   static SuiteValues FromEnv(platform::Env& env);
 };
 

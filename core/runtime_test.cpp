@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace skelbo2::core;
 
 namespace {
@@ -37,4 +39,33 @@ TEST(Runtime, StatePerRootAndScopedValues) {
   Runtime b(skelbo2::platform::Env::Default());
   RuntimeScope scope(b);
   EXPECT_EQ(rt().Get<Counter>().n, 0);  // a fresh root starts fresh
+}
+
+TEST(SuiteValues, CalculatorValuesFromTheEnvironment) {
+  struct Case {
+    const char* lx;  // nullptr: not set
+    const char* mk;
+    int column;
+    std::string memory;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, 30, ""},  // absent: column 30, nothing stored
+      {"1", "12.5", 1, "12.5"},
+      {"60", "", 60, ""},
+      {"0", nullptr, 30, ""},   // the box would stand off the screen
+      {"61", nullptr, 30, ""},  //
+      {"abc", nullptr, 30, ""},
+      {"12x", nullptr, 30, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.lx) ::setenv("LX_KALK", c.lx, 1);
+    else ::unsetenv("LX_KALK");
+    if (c.mk) ::setenv("M_KALK", c.mk, 1);
+    else ::unsetenv("M_KALK");
+    SuiteValues v = SuiteValues::FromEnv(skelbo2::platform::Env::Default());
+    EXPECT_EQ(v.lx_kalk, c.column) << (c.lx ? c.lx : "(absent)");
+    EXPECT_EQ(v.m_kalk, c.memory) << (c.mk ? c.mk : "(absent)");
+  }
+  ::unsetenv("LX_KALK");
+  ::unsetenv("M_KALK");
 }

@@ -168,7 +168,10 @@ class PosixEnv final : public Env {
     }
     // Truncate only once the sharing check passed: a file another process has
     // open must not lose its contents to a refused create.
-    if (opts.disposition == Disposition::kCreateAlways) {
+    // An empty file is not cut: ext4 takes a cut to 0 bytes for a file being
+    // replaced and writes the whole new contents out at close, a wait of its
+    // own on every report file.
+    if (opts.disposition == Disposition::kCreateAlways && st.st_size > 0) {
       if (Status s = file->Truncate(0); !s) return s;
     }
     return std::unique_ptr<File>(std::move(file));

@@ -7,10 +7,12 @@
 #include <span>
 #include <string_view>
 
+#include "console/_kalk.h"
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
+#include "report/viewer_print.h"
 
 namespace skelbo2::report {
 namespace {
@@ -132,6 +134,9 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kEnd, FarRight);
     c.table.emplace(key::kHome, FarLeft);
     c.table.emplace(key::kEnter, FirstColumn);
+    c.table.emplace(key::kF5, PrintWholeFile);
+    // The calculator puts the screen back itself: no repaint follows.
+    c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::Kalk(); });
   }
   return c.table;
 }

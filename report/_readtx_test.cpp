@@ -405,6 +405,59 @@ TEST_F(ViewerDir, ControlBytesAreShownAsTheyAre) {
   EXPECT_EQ(row0.substr(0, 7), std::string("\x1b(s3B\x0c ", 7));
 }
 
+// --- The calculator ---------------------------------------------------------------
+
+TEST_F(ViewerDir, AltKOpensTheCalculatorWhichLeavesTheViewerAsItWas) {
+  console::HeadlessSession s;
+  Write("t.txt", NumberedLines(30));
+  struct Screen {
+    std::vector<std::string> rows, attrs;
+    int row = 0, col = 0, shape = 0;
+    std::string colour;
+  };
+  auto look = [&] {
+    Screen now;
+    for (int r = 0; r < 25; ++r) {
+      now.rows.push_back(s.backend().Row(r));
+      now.attrs.push_back(s.backend().Attrs(r));
+    }
+    now.row = s.backend().cursor_row();
+    now.col = s.backend().cursor_col();
+    now.shape = s.backend().cursor_shape();
+    now.colour = console::GetColour();
+    return now;
+  };
+  Screen before, after;
+  std::string entry;
+  int step = 0;
+  s.backend().SetIdleHook([&] {
+    switch (step++) {
+      case 0:  // the viewer waits: open the calculator and calculate
+        before = look();
+        s.backend().PushKey(key::kAltK);
+        for (int i = 0; i < 4; ++i) s.backend().PushKeyAt(i + 1.0, "2/3="[i]);
+        break;
+      case 1:  // the calculator waits after =
+        entry = s.backend().Row(23).substr(30, 19);
+        s.backend().PushKey(key::kEsc);
+        break;
+      case 2:  // the viewer again
+        after = look();
+        s.backend().PushKey(key::kEsc);
+        break;
+    }
+  });
+  report::ReadText("t.txt");
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(entry, "          0.666 667");
+  EXPECT_EQ(after.rows, before.rows);
+  EXPECT_EQ(after.attrs, before.attrs);
+  EXPECT_EQ(after.row, before.row);
+  EXPECT_EQ(after.col, before.col);
+  EXPECT_EQ(after.shape, 0);  // the viewer's cursor stays hidden
+  EXPECT_EQ(after.colour, before.colour);
+}
+
 // --- Memory: one window, whatever the file size --------------------------------------
 
 TEST_F(ViewerDir, ALargeFileIsNeverReadWhole) {

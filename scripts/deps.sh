@@ -6,13 +6,14 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config    # build
   libncurses-dev                      # terminal
+  libcups2-dev                        # printer queues (libcups)
+  cups cups-daemon cups-client        # tests print real jobs through a private cupsd
   googletest libgtest-dev             # tests
   libbenchmark-dev                    # benchmarks
   tmux                                # end-to-end tests drive the real terminal
   qpdf poppler-utils                  # tests check the PDFs we write
   libcairo2-dev libfontconfig-dev     # page printing: pages drawn with Cairo, fonts found by fontconfig
   fonts-liberation2                   # Liberation Mono stands in for "Courier New"
-  libcups2-dev cups                   # page printing: PDF jobs handed to CUPS queues
   enscript ghostscript                # the rendering benchmark's reference (enscript | ps2pdf)
 )
 

@@ -1,0 +1,78 @@
+#include "print/_funkcje.h"
+
+#include <string>
+
+#include "console/_fun3.h"
+#include "console/console.h"
+#include "console/errorsys.h"
+#include "console/getsys.h"
+#include "console/menu.h"
+#include "core/runtime.h"
+#include "print/printer_destination.h"
+#include "report/output.h"
+
+namespace skelbo2::print {
+namespace {
+
+namespace key = platform::key;
+
+std::string& MLpt() { return core::rt().suite().m_lpt; }
+bool Holds(std::string_view port) { return MLpt().starts_with(port); }
+
+void DrawPrompt() {
+  console::SetColour("0/7");
+  console::ClearRect(15, 30, 19, 72);
+  console::DrawBox(15, 30, 19, 72, console::kDoubleFrame);
+  console::SetColour("7+/0");
+  console::WriteAt(17, 37, "    PRZYGOTUJ  DRUKARKE");
+  console::SetColour("");
+  console::ClearRect(18, 37, 20, 65);
+  console::DrawBox(18, 37, 20, 65, console::kSingleFrame);
+  console::WriteAt(19, 38, "  Wcisnij dowolny klawisz");
+}
+
+void ChoosePort() {
+  console::SetColour("");
+  console::WriteAt(17, 37, std::string(23, ' '));
+  console::AddPrompt(16, 48, "1. LPT1");
+  console::AddPrompt(17, 48, "2. LPT2");
+  core::Value wyb_lpt = core::Value::Num(Holds("LPT2") ? 2 : 1);
+  switch (console::MenuTo(console::VarHandle::Of(wyb_lpt))) {
+    case 1: MLpt() = "LPT1"; break;
+    case 2: MLpt() = "LPT2"; break;
+    default: break;  // Esc: M_LPT as it was
+  }
+}
+
+}  // namespace
+
+bool Drukowac() {
+  console::CallPlace place("DRUKOWAC");
+  const std::string colour = console::GetColour();
+  console::SetCursorShape(0);
+  DrawPrompt();
+  if (console::LastKey() != key::kSpace && console::NextKey() != key::kSpace) console::ReadKey(0);
+  console::SetColour(colour);
+  if (console::LastKey() == key::kEsc) return false;
+  if (console::LastKey() == key::kTab && console::FileX("LPT.TXT")) ChoosePort();
+  MojsetLpt();
+  platform::Spooler& spooler = ActiveSpooler();
+  if (spooler.DefaultPrinterReady() || Holds("LPT2") || console::FileX("DRUKUJ.TXT")) return true;
+
+  console::SetColour("7+/0");
+  console::WriteAt(17, 39, "DRUKARKA NIE JEST GOTOWA ");
+  console::LineOut("\x07");
+  console::SetColour(colour);
+  console::ReadKey(0);
+  if (console::LastKey() == key::kEsc) return false;
+  return spooler.DefaultPrinterReady();
+}
+
+bool MojsetLpt() {
+  if (!console::FileX("LPT.TXT")) return true;
+  if (Holds("LPT1")) report::SetPrinterFile("LPT1", false);
+  else if (Holds("LPT2")) report::SetPrinterFile("LPT2", false);
+  return true;
+}
+
+}  // namespace skelbo2::print

@@ -1,0 +1,36 @@
+// Printer choice and readiness: the prompt every print command shows first
+// (the system's DRUKOWAC) and the port choice it may make (MOJSET_LPT).
+//
+// Drukowac draws the prompt (rows 15-19, columns 30-72, double frame in
+// "0/7"; "    PRZYGOTUJ  DRUKARKE" at 17,37 in "7+/0"; a key box at rows
+// 18-20, columns 37-65 with "  Wcisnij dowolny klawisz" at 19,38 in the
+// default colour), switches the cursor off and waits for one key, unless the
+// last key was Space or a Space waits in the keyboard buffer (it stays there).
+// The key stays the last key, which the dispatcher reads again (Esc cancels,
+// F5 asks for a margin). Then:
+//   Esc                    false
+//   Tab with "LPT.TXT"     the port menu ("1. LPT1" at 16,48, "2. LPT2" at
+//                          17,48, the message erased; item 2 preselected when
+//                          M_LPT holds "LPT2"); the choice sets M_LPT, Esc in
+//                          the menu changes nothing
+// MojsetLpt follows; the printer counts as ready when the system's default
+// printer is ready, or M_LPT holds "LPT2", or "DRUKUJ.TXT" exists. When it is
+// not: "DRUKARKA NIE JEST GOTOWA " at 17,39 in "7+/0", the bell, one key: Esc
+// gives false, any other key tests the default printer once more.
+// The screen under the prompt is not restored; the callers redraw their own.
+//
+// M_LPT is the suite's printer port (core::SuiteValues::m_lpt, from the
+// environment at start, "" when absent); "holds" means "begins with".
+#pragma once
+
+namespace skelbo2::print {
+
+// The system's DRUKOWAC: true to go on printing.
+bool Drukowac();
+
+// The system's MOJSET_LPT: with "LPT.TXT", points the printer destination at
+// the port M_LPT holds ("LPT1" or "LPT2", opened anew); otherwise nothing.
+// Always true.
+bool MojsetLpt();
+
+}  // namespace skelbo2::print

@@ -1,0 +1,108 @@
+// Tests of the printing modules: a temporary company folder as the current
+// directory, a fresh runtime root with a headless console, the printer ports
+// LPT1, LPT2 and COM3 as files of that folder, the printer destination
+// installed, and an error handler that records every error and answers from
+// a script (then "Default").
+//
+// A private CUPS server (testkit/private_cupsd.h) is started on demand by
+// Cups(); without it the spooler finds no server and so no printers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/headless_session.h"
+#include "core/error.h"
+#include "core/runtime.h"
+#include "print/printer_destination.h"
+#include "report/output.h"
+#include "testkit/private_cupsd.h"
+
+namespace skelbo2::print::testing {
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/skelbo2-print-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    ::chmod(dir_.c_str(), 0755);
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    for (const char* port : {"LPT1", "LPT2", "COM3"}) SetEnv(std::string("SKELBO2_") + port, dir_ + "/" + Lower(port) + ".dev");
+    // No server until a test asks for one: nothing answers on this socket.
+    SetEnv("CUPS_SERVER", dir_ + "/no-cupsd.sock");
+    session_ = std::make_unique<console::HeadlessSession>();
+    InstallPrinterDestination();
+    session_->runtime().set_error_handler([this](const core::ErrorRecord& e) {
+      errors_.push_back(e);
+      if (answers_.empty()) return core::ErrorAnswer::kDefault;
+      core::ErrorAnswer a = answers_.front();
+      answers_.pop_front();
+      return a;
+    });
+  }
+  void TearDown() override {
+    session_.reset();
+    cups_.reset();
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
+    }
+    std::filesystem::current_path(old_cwd_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  testkit::PrivateCupsd& Cups() {
+    if (!cups_) {
+      cups_ = std::make_unique<testkit::PrivateCupsd>();
+      EXPECT_TRUE(cups_->ok()) << cups_->error();
+    }
+    return *cups_;
+  }
+
+  void SetEnv(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+  // Writes bytes exactly as given.
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  // What a port received.
+  std::string Port(const std::string& port) const { return Get(dir_ + "/" + Lower(port) + ".dev"); }
+  bool PortOpened(const std::string& port) const { return Exists(dir_ + "/" + Lower(port) + ".dev"); }
+
+  platform::HeadlessBackend& backend() { return session_->backend(); }
+
+  std::string dir_;
+  std::filesystem::path old_cwd_;
+  std::unique_ptr<testkit::PrivateCupsd> cups_;
+  std::unique_ptr<console::HeadlessSession> session_;
+  std::vector<core::ErrorRecord> errors_;
+  std::deque<core::ErrorAnswer> answers_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace skelbo2::print::testing

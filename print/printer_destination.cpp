@@ -1,0 +1,193 @@
+#include "print/printer_destination.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "console/_fun1.h"
+#include "core/error.h"
+#include "core/runtime.h"
+#include "platform/cp852.h"
+#include "platform/env.h"
+#include "report/output.h"
+
+namespace skelbo2::print {
+namespace {
+
+constexpr int kCreateErrorSubcode = 2014;
+constexpr int kWriteErrorSubcode = 2015;
+constexpr double kNotPrintedSeconds = 10;
+constexpr std::string_view kDefaultPrinterName = "PRN";
+constexpr std::string_view kFallbackPort = "LPT1";
+
+core::ErrorRecord TermError(int gen_code, int subcode, std::string description, std::string_view name,
+                            int os_code) {
+  core::ErrorRecord e;
+  e.gen_code = gen_code;
+  e.subsystem = "TERM";
+  e.subcode = subcode;
+  e.description = std::move(description);
+  e.file_name = std::string(name);
+  e.os_code = os_code;
+  e.can_retry = true;
+  e.can_default = true;
+  return e;
+}
+
+// Asks the error handler about a failed write; true for "Retry". While the
+// program is ending nobody can be asked: the bytes are dropped.
+bool RetryWrite(std::string_view name, int os_code) {
+  if (std::uncaught_exceptions() > 0) return false;
+  return core::Raise(TermError(core::gen::kWrite, kWriteErrorSubcode, "Write error", name, os_code)) ==
+         core::ErrorAnswer::kRetry;
+}
+
+// A destination that could not be opened: its output goes nowhere.
+class ClosedSink final : public report::OutputSink {
+ public:
+  bool Write(std::string_view) override { return true; }
+};
+
+// A port's device, written straight through.
+class PortSink final : public report::OutputSink {
+ public:
+  PortSink(std::string port, std::unique_ptr<platform::File> file) : port_(std::move(port)), file_(std::move(file)) {}
+  bool Write(std::string_view data) override {
+    while (!data.empty()) {
+      auto written = file_->WriteAt(offset_, data);
+      size_t done = written.ok() ? *written : 0;
+      offset_ += done;
+      data.remove_prefix(done);
+      if (data.empty()) break;
+      if (!RetryWrite(port_, written.ok() ? platform::dos::kDiskFull : written.error())) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string port_;
+  std::unique_ptr<platform::File> file_;
+  uint64_t offset_ = 0;  // a device ignores it; a file standing in for a port grows
+};
+
+// An installed printer: the output is collected in a temporary file and
+// handed to the spooler as one raw job when the destination closes.
+class PrinterSink final : public report::OutputSink {
+ public:
+  PrinterSink(platform::Spooler& spooler, std::string printer, std::unique_ptr<platform::SpoolFile> file)
+      : spooler_(spooler), printer_(std::move(printer)), file_(std::move(file)) {}
+  bool Write(std::string_view data) override {
+    if (data.empty()) return true;
+    for (;;) {
+      platform::Status s = file_->Write(data);
+      if (s.ok()) {
+        written_ = true;
+        return true;
+      }
+      if (!RetryWrite(printer_, s.error())) return false;
+    }
+  }
+  // Nothing written, no job: the default printer opened by switching printer
+  // output on after the destination was closed, and closed again by the next
+  // destination, would otherwise print an empty page.
+  void Close() override {
+    if (!file_) return;
+    if (!written_) {
+      file_.reset();
+      return;
+    }
+    int result = file_->Finish().ok() ? spooler_.RawFilePrint(printer_, file_->path(), file_->path())
+                                      : platform::spool::kFileNotOpened;
+    file_.reset();  // deletes the temporary file
+    if (result != platform::spool::kDone && std::uncaught_exceptions() == 0)
+      console::Okno_(std::string(kNotPrintedMessage) + printer_, kNotPrintedSeconds);
+  }
+
+ private:
+  platform::Spooler& spooler_;
+  std::string printer_;
+  std::unique_ptr<platform::SpoolFile> file_;
+  bool written_ = false;
+};
+
+std::unique_ptr<report::OutputSink> OpenPort(const std::string& port, bool quiet) {
+  platform::OpenOptions opts;
+  opts.access = platform::Access::kReadWrite;
+  opts.share = platform::Share::kNone;  // a device takes no part in file sharing
+  opts.disposition = platform::Disposition::kOpenAlways;
+  std::string device = PortDevice(port);
+  for (;;) {
+    auto file = core::rt().env().Open(device, opts);
+    if (file.ok()) {
+      // Opened anew: a file standing in for the port starts empty; a device
+      // cannot be cut and does not need to be.
+      (void)(*file)->Truncate(0);
+      return std::make_unique<PortSink>(port, std::move(*file));
+    }
+    if (quiet) return std::make_unique<ClosedSink>();
+    core::ErrorRecord e = TermError(core::gen::kCreate, kCreateErrorSubcode, "Create error", port, file.error());
+    if (core::Raise(e) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
+  }
+}
+
+// Names that can only be files (a folder or drive in them, blanks): the
+// spooler is not asked about them, so capturing a report into a file costs no
+// round trip to the print server.
+bool CanBePrinterName(std::string_view name) {
+  return name.find_first_of("\\/: ") == std::string_view::npos;
+}
+
+std::unique_ptr<report::OutputSink> Open(platform::Spooler& spooler, std::string_view given) {
+  std::string name(given);
+  bool quiet = false;
+  if (platform::AsciiUpper(name) == kDefaultPrinterName) {
+    name = spooler.DefaultPrinterName();
+    if (name.empty()) {
+      name = std::string(kFallbackPort);
+      quiet = true;
+    }
+  }
+  if (std::string port = PortOf(name); !port.empty()) return OpenPort(port, quiet);
+  if (!CanBePrinterName(name) || !spooler.PrinterExists(name)) return nullptr;
+  auto file = spooler.CreateSpoolFile();
+  for (;;) {
+    if (file.ok()) return std::make_unique<PrinterSink>(spooler, name, std::move(*file));
+    core::ErrorRecord e = TermError(core::gen::kCreate, kCreateErrorSubcode, "Create error", name, file.error());
+    if (core::Raise(e) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
+    file = spooler.CreateSpoolFile();
+  }
+}
+
+struct SpoolerChoice {
+  platform::Spooler* spooler = nullptr;
+};
+
+}  // namespace
+
+platform::Spooler& ActiveSpooler() {
+  platform::Spooler* s = core::rt().Get<SpoolerChoice>().spooler;
+  return s ? *s : platform::Spooler::Default();
+}
+
+void InstallPrinterDestination(platform::Spooler& spooler) {
+  core::rt().Get<SpoolerChoice>().spooler = &spooler;
+  report::SetDeviceOpener([&spooler](std::string_view name) { return Open(spooler, name); });
+}
+
+std::string PortOf(std::string_view name) {
+  if (name.size() < 4) return {};
+  std::string head = platform::AsciiUpper(name.substr(0, 4));
+  bool lpt = head.starts_with("LPT") && head[3] >= '1' && head[3] <= '6';
+  bool com = head.starts_with("COM") && head[3] >= '1' && head[3] <= '4';
+  return lpt || com ? head : std::string();
+}
+
+std::string PortDevice(std::string_view port) {
+  std::string p = PortOf(port);
+  if (p.empty()) return {};
+  if (auto v = core::rt().env().GetEnv("SKELBO2_" + p); v && !v->empty()) return *v;
+  int n = p[3] - '1';
+  return (p.starts_with("LPT") ? "/dev/lp" : "/dev/ttyS") + std::to_string(n);
+}
+
+}  // namespace skelbo2::print

@@ -1,0 +1,335 @@
+// The memo editor: files as they are loaded and saved, the status row, the
+// commands of its key hook, and the output layer's create error.
+#include "report/editor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "console/console.h"
+#include "console/getsys.h"
+#include "console/headless_session.h"
+#include "console/memo_widget.h"
+#include "core/runtime.h"
+#include "report/output.h"
+
+namespace fs = std::filesystem;
+using namespace skelbo2;
+namespace key = platform::key;
+
+namespace {
+
+constexpr const char* kFile = "TXT\\NOTA.TXT";  // as the viewer names its copies
+constexpr const char* kHostFile = "txt/nota.txt";
+
+class MeditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("skelbo2_editor_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "txt");
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+    session_ = std::make_unique<console::HeadlessSession>();
+    console::Entry().insert = true;
+    core::rt().set_error_handler([this](const core::ErrorRecord& e) {
+      errors_.push_back(e);
+      return core::ErrorAnswer::kDefault;
+    });
+    backend().SetIdleHook([this] {
+      if (steps_.empty()) return;
+      auto step = std::move(steps_.front());
+      steps_.pop_front();
+      step();
+    });
+  }
+  void TearDown() override {
+    session_.reset();
+    fs::current_path(old_cwd_);
+    fs::remove_all(dir_);
+  }
+
+  platform::HeadlessBackend& backend() { return session_->backend(); }
+
+  static void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Keys typed once the editor is showing (a second from now): typed ahead,
+  // the first would reach the key hook as no key at all.
+  void Keys(std::initializer_list<int> codes) {
+    for (int code : codes) backend().PushKeyAt(backend().Now() + 1, code);
+  }
+  // The next step, run when the editor waits for a key and none is scripted.
+  void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
+
+  fs::path dir_, old_cwd_;
+  std::unique_ptr<console::HeadlessSession> session_;
+  std::vector<core::ErrorRecord> errors_;
+  std::deque<std::function<void()>> steps_;
+};
+
+TEST_F(MeditTest, EscOnAFileEndingWithCrLfAddsOneMoreCrLf) {
+  Write(kHostFile, "abc\r\ndef\r\n");
+  Keys({key::kEsc});
+  EXPECT_TRUE(report::Medit(kFile));
+  EXPECT_EQ(Read(kHostFile), "abc\r\ndef\r\n\r\n");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(MeditTest, NewFileHoldsCrLfAndEndOfFileWhileEditedAndCrLfCrLfAfterEsc) {
+  std::string while_edited;
+  Then([&] {
+    while_edited = Read(kHostFile);
+    backend().PushKey(key::kEsc);
+  });
+  EXPECT_TRUE(report::Medit(kFile));
+  EXPECT_EQ(while_edited, "\r\n\x1A");
+  EXPECT_EQ(Read(kHostFile), "\r\n\r\n");
+}
+
+TEST_F(MeditTest, StatusRowFrameAndLineAndColumnAtStart) {
+  Write(kHostFile, "abc");
+  std::string row24, attrs24;
+  int cursor_row = -1, cursor_col = -1, shape = -1;
+  Then([&] {
+    row24 = backend().Row(24);
+    attrs24 = backend().Attrs(24);
+    cursor_row = backend().cursor_row();
+    cursor_col = backend().cursor_col();
+    shape = backend().cursor_shape();
+    backend().PushKey(key::kEsc);
+  });
+  report::Medit(kFile);
+  std::string expected(80, ' ');
+  auto put = [&](int col, std::string_view text) { expected.replace(col, text.size(), text); };
+  put(0, "L 1   ");
+  put(8, "K 0   ");
+  put(18, "^M/^Y-wstaw/skasuj wiersz ");
+  put(50, "F5 - Druk");
+  put(67, "Esc - Wyjscie");
+  EXPECT_EQ(row24, expected);
+  for (int col : {2, 10, 18, 19, 21, 22, 50, 51, 67, 68, 69}) EXPECT_EQ(attrs24[col], 0x0F) << col;
+  for (int col : {0, 8, 20, 23, 53, 70}) EXPECT_EQ(attrs24[col], 0x07) << col;
+  EXPECT_EQ(cursor_row, 1);
+  EXPECT_EQ(cursor_col, 1);
+  EXPECT_EQ(shape, 1);
+}
+
+TEST_F(MeditTest, FrameTextAndScreenGivenBackAfterwards) {
+  console::WriteAt(5, 5, "under the editor");
+  const std::string before = console::SaveRect();
+  Write(kHostFile, "first\r\nsecond");
+  std::string row0, row1, row2, row23;
+  Then([&] {
+    row0 = backend().Row(0);
+    row1 = backend().RowUtf8(1);
+    row2 = backend().RowUtf8(2);
+    row23 = backend().Row(23);
+    backend().PushKey(key::kEsc);
+  });
+  report::Medit(kFile);
+  EXPECT_EQ(row0, "\xDA" + std::string(78, '\xC4') + "\xBF");
+  EXPECT_EQ(row23, "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(row1, "│first" + std::string(73, ' ') + "│");
+  EXPECT_EQ(row2, "│second" + std::string(72, ' ') + "│");
+  EXPECT_EQ(console::SaveRect(), before);
+  EXPECT_EQ(backend().cursor_shape(), 0);
+}
+
+TEST_F(MeditTest, LineOf200CharactersShownAs160And40AndSavedAsOneLine) {
+  Write(kHostFile, std::string(200, 'x') + "\r\n");
+  std::string row1, row2, row3;
+  Then([&] {
+    row1 = backend().RowUtf8(1);
+    row2 = backend().RowUtf8(2);
+    row3 = backend().RowUtf8(3);
+    backend().PushKeys({key::kDown, key::kEnd});
+  });
+  Then([&] {
+    // The second piece ends at column 40 (from 0) of line 2.
+    EXPECT_EQ(backend().Row(24).substr(2, 4), "2   ");
+    EXPECT_EQ(backend().Row(24).substr(10, 4), "40  ");
+    backend().PushKey(key::kEsc);
+  });
+  report::Medit(kFile);
+  EXPECT_EQ(row1, "│" + std::string(78, 'x') + "│");
+  EXPECT_EQ(row2, "│" + std::string(40, 'x') + std::string(38, ' ') + "│");
+  EXPECT_EQ(row3, "│" + std::string(78, ' ') + "│");
+  EXPECT_EQ(Read(kHostFile), std::string(200, 'x') + "\r\n\r\n");
+}
+
+TEST_F(MeditTest, TypedTextIsSavedAndTheFinalEndOfFileByteIsNotPartOfIt) {
+  Write(kHostFile, "abc\x1A");
+  Keys({key::kEnd, 'd', key::kEnter, 0xA5, key::kEsc});  // 0xA5: a with ogonek
+  report::Medit(kFile);
+  EXPECT_EQ(Read(kHostFile), "abcd\r\n\xA5\r\n");
+}
+
+TEST_F(MeditTest, F5AndCtrlWRestartTheWidgetAtTheStartAndWriteNothing) {
+  Write(kHostFile, "text");
+  Keys({key::kEnd, 'a', key::kF5});
+  Then([&] {
+    // Printing is not confirmed: the file is untouched, the cursor at the start.
+    EXPECT_EQ(Read(kHostFile), "text");
+    EXPECT_EQ(backend().cursor_col(), 1);
+    EXPECT_EQ(backend().Row(24).substr(10, 4), "0   ");
+    backend().PushKeys({key::kEnd, 'b', key::kCtrlEnd});
+  });
+  Then([&] {
+    EXPECT_EQ(Read(kHostFile), "text");
+    backend().PushKeys({'c', key::kEsc});
+  });
+  report::Medit(kFile);
+  EXPECT_EQ(Read(kHostFile), "ctextab\r\n");
+}
+
+TEST_F(MeditTest, AltPWithoutMarkerFilesDoesNothing) {
+  Write(kHostFile, "abc");
+  Keys({key::kAltP});
+  Then([&] {
+    EXPECT_EQ(Read(kHostFile), "abc");
+    backend().PushKeys({'x', key::kEsc});
+  });
+  report::Medit(kFile);
+  EXPECT_FALSE(fs::exists("pdf"));
+  EXPECT_EQ(Read(kHostFile), "xabc\r\n");
+}
+
+TEST_F(MeditTest, AltPWithPdfEnabledSavesMakesThePdfAndEscAtTheNameLeaves) {
+  Write("PDF.TXT", "");
+  Write(kHostFile, "Faktura\r\n");
+  // Alt-P, then Esc at the PDF name prompt: the default name, and the editor ends.
+  Keys({'1', key::kAltP, key::kEsc});
+  report::Medit(kFile);
+  EXPECT_EQ(Read(kHostFile), "1Faktura\r\n\r\n");
+  ASSERT_TRUE(fs::exists("pdf/nota.pdf"));  // "TXT\NOTA.TXT" without its first and last four
+  EXPECT_NE(Read("pdf/nota.pdf").find("(1Faktura) Tj"), std::string::npos);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(MeditTest, AltKDoesNotOpenTheCalculatorButF1RunsItsBinding) {
+  int calculator = 0, help = 0;
+  console::SetHotKey(key::kAltK, [&] { ++calculator; });
+  console::SetHotKey(key::kF1, [&] { ++help; });
+  Write(kHostFile, "");
+  Keys({key::kAltK, key::kF1, key::kEsc});
+  report::Medit(kFile);
+  EXPECT_EQ(calculator, 0);
+  EXPECT_EQ(help, 1);
+}
+
+TEST_F(MeditTest, FileThatCannotBeCreatedRaisesTheCreateErrorOnCreateAndOnSave) {
+  Keys({'x', key::kEsc});
+  EXPECT_TRUE(report::Medit("NODIR\\A.TXT"));
+  ASSERT_EQ(errors_.size(), 2u);
+  for (const auto& e : errors_) {
+    EXPECT_EQ(e.subsystem, "TERM");
+    EXPECT_EQ(e.subcode, 2014);
+    EXPECT_EQ(e.description, "Create error");
+    EXPECT_EQ(e.file_name, "NODIR\\A.TXT");
+    EXPECT_TRUE(e.can_retry);
+    EXPECT_TRUE(e.can_default);
+  }
+  EXPECT_FALSE(fs::exists("nodir"));
+}
+
+// The output layer gives a name without an extension ".prn"; the editor reads
+// and saves that same file, so no edit goes where it is not read back.
+TEST_F(MeditTest, NameWithoutExtensionIsEditedWhereItIsSaved) {
+  Write("nota.prn", "old\r\n");
+  Keys({'n', key::kEsc});
+  report::Medit("NOTA");
+  EXPECT_EQ(Read("nota.prn"), "nold\r\n\r\n");
+  EXPECT_FALSE(fs::exists("nota"));
+}
+
+// Print capture with a blank file name writes to the default printer; the
+// editor writes nothing instead.
+TEST_F(MeditTest, BlankNameSendsNothingToThePrinter) {
+  std::string printed;
+  class Recorder : public report::OutputSink {
+   public:
+    explicit Recorder(std::string& out) : out_(out) {}
+    bool Write(std::string_view data) override {
+      out_ += data;
+      return true;
+    }
+
+   private:
+    std::string& out_;
+  };
+  report::SetDeviceOpener([&](std::string_view) { return std::make_unique<Recorder>(printed); });
+  Keys({'x', key::kEsc});
+  EXPECT_TRUE(report::Medit("  "));
+  EXPECT_EQ(printed, "");
+  EXPECT_TRUE(errors_.empty());
+}
+
+// --- The key hook by itself ---------------------------------------------------
+
+class MemofuncTest : public MeditTest {
+ protected:
+  void SetUp() override {
+    MeditTest::SetUp();
+    visible_ = std::make_unique<core::ScopedValue<report::MeditState>>(state_);
+  }
+  void TearDown() override {
+    visible_.reset();
+    MeditTest::TearDown();
+  }
+  report::MeditState state_;
+  std::unique_ptr<core::ScopedValue<report::MeditState>> visible_;
+};
+
+TEST_F(MemofuncTest, FirstCallTakesNoKeyThenEscEndsAndF5RequestsAPrint) {
+  console::SetLastKey(key::kEsc);
+  EXPECT_EQ(report::Memofunc(3, 1, 0), 0);  // initialisation: nothing else
+  EXPECT_TRUE(state_.pierwszy);
+  EXPECT_EQ(report::Memofunc(0, 1, 0), 0);  // the first call sees no key
+  EXPECT_FALSE(state_.pierwszy);
+  EXPECT_EQ(report::Memofunc(1, 1, 0), 23);  // Esc
+  console::SetLastKey(key::kF5);
+  EXPECT_EQ(report::Memofunc(1, 1, 0), 23);
+  EXPECT_TRUE(state_.bylo_f5);
+  // The next call, whatever the key, carries the print out and clears it.
+  console::SetLastKey('a');
+  EXPECT_EQ(report::Memofunc(0, 1, 0), 0);
+  EXPECT_FALSE(state_.bylo_f5);
+}
+
+// In an idle call the last key may be one a prompt inside the hook took; a
+// print or PDF request made from it would come out later unasked.
+TEST_F(MemofuncTest, IdleCallMakesNoPrintOrPdfRequest) {
+  Write("PDF.TXT", "");
+  state_.pierwszy = false;
+  console::SetLastKey(key::kF5);
+  EXPECT_EQ(report::Memofunc(0, 1, 0), 0);
+  EXPECT_FALSE(state_.bylo_f5);
+  console::SetLastKey(key::kAltP);
+  EXPECT_EQ(report::Memofunc(0, 1, 0), 0);
+  EXPECT_FALSE(state_.bylo_alt_p);
+  EXPECT_EQ(report::Memofunc(2, 1, 0), 23);
+  EXPECT_TRUE(state_.bylo_alt_p);
+}
+
+TEST(StatusNumberTest, DigitsThenBlanksInFourCharactersAsterisksAbove9999) {
+  EXPECT_EQ(report::StatusNumber(0), "0   ");
+  EXPECT_EQ(report::StatusNumber(1), "1   ");
+  EXPECT_EQ(report::StatusNumber(160), "160 ");
+  EXPECT_EQ(report::StatusNumber(9999), "9999");
+  EXPECT_EQ(report::StatusNumber(10000), "****");
+}
+
+}  // namespace

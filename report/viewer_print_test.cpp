@@ -1,0 +1,85 @@
+// The viewer's F5 on the headless console: the file printed through the
+// printer prompt and the dispatcher, a second time for "NORWEGIA.TXT"
+// reports of "WIERSZ" generators, and the window back at the top afterwards.
+#include "report/viewer_print.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+#include "console/console.h"
+#include "print/print_test_fixture.h"
+#include "report/output.h"
+#include "report/view_druk.h"
+
+namespace skelbo2::report {
+namespace {
+
+namespace key = platform::key;
+
+class ViewerF5Test : public print::testing::PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    ASSERT_TRUE(Cups().AddQueue("Kasa", true));
+    Put("vat.ini", "[System]\r\nPrinterName=Kasa\r\n");
+    for (const char* name : {"WIERSZE_X", "ZESTAW"}) {
+      RegisterReportGenerator(name, [](std::span<core::Value* const>) {
+        for (int i = 1; i <= 60; ++i) NewLine("wiersz " + std::to_string(i));
+      });
+    }
+    // One key each time the program waits for one; the screen's top row is
+    // noted when the last key is handed over.
+    backend().SetIdleHook([this] {
+      if (keys_.empty()) return;
+      if (keys_.size() == 1) top_row_ = backend().RowUtf8(0);
+      backend().PushKey(keys_.front());
+      keys_.pop_front();
+    });
+  }
+  // The report's bytes as the printer gets them.
+  std::string Printed() { return "\r\n" + Get("raport.txt"); }
+
+  std::deque<int> keys_;
+  std::string top_row_;
+};
+
+TEST_F(ViewerF5Test, PrintsTheFileOnceAndReturnsToTheTop) {
+  keys_ = {key::kPgDn, key::kF5, 'x', key::kEsc};
+  ViewDruk("zestaw", "raport.txt");
+  auto jobs = Cups().WaitForJobs(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].data, Printed());
+  EXPECT_EQ(top_row_, "") << "the report begins with CR LF: its first row is empty";
+  EXPECT_TRUE(ConsoleOutput());
+  EXPECT_FALSE(PrinterOutput());
+}
+
+TEST_F(ViewerF5Test, NorwegiaPrintsReportsOfWierszGeneratorsTwice) {
+  Put("NORWEGIA.TXT", "");
+  keys_ = {key::kF5, 'x', key::kEsc};
+  ViewDruk("wiersze_x", "raport.txt");
+  auto jobs = Cups().WaitForJobs(2);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].data, Printed());
+  EXPECT_EQ(jobs[1].data, Printed());
+}
+
+TEST_F(ViewerF5Test, NorwegiaDoesNotDoubleOtherGenerators) {
+  Put("NORWEGIA.TXT", "");
+  keys_ = {key::kF5, 'x', key::kEsc};
+  ViewDruk("zestaw", "raport.txt");
+  EXPECT_EQ(Cups().WaitForJobs(2, 2).size(), 1u);
+}
+
+TEST_F(ViewerF5Test, CancelledPromptPrintsNothingAndStillReturnsToTheTop) {
+  keys_ = {key::kPgDn, key::kF5, key::kEsc, key::kEsc};
+  ViewDruk("wiersze_x", "raport.txt");
+  EXPECT_TRUE(Cups().WaitIdle());
+  EXPECT_TRUE(Cups().Jobs().empty());
+  EXPECT_EQ(top_row_, "");
+}
+
+}  // namespace
+}  // namespace skelbo2::report
