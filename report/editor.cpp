@@ -9,6 +9,8 @@
 #include "core/settings.h"
 #include "pdf/pdf.h"
 #include "platform/env.h"
+#include "print/_funkcje.h"
+#include "print/dispatch.h"
 #include "report/output.h"
 
 namespace skelbo2::report {
@@ -94,11 +96,14 @@ void DrawScreen() {
 }
 
 // F5's print, once the widget has handed the text back and started again: the
-// printer prompt (DRUKOWAC) and, when the printer is confirmed, the exact text
-// saved and the file handed to the print dispatcher (FILETOPRINTER). Both
-// belong to the printing layer; until it is part of the program the printer
-// is never confirmed, so nothing is written and nothing printed.
-void PrintEditedText(MeditState&) {}
+// printer prompt; when the printer is confirmed, the exact text (nothing
+// added) saved and the file handed to the print dispatcher. A file that could
+// not be written is not printed: paper would show an older text.
+void PrintEditedText(MeditState& s) {
+  if (!print::Drukowac()) return;
+  if (!SaveText(s.pcfilename, s.ctxt, false)) return;
+  print::FileToPrinter(s.pcfilename);
+}
 
 }  // namespace
 

@@ -177,19 +177,15 @@ TEST_F(MeditTest, TypedTextIsSavedAndTheFinalEndOfFileByteIsNotPartOfIt) {
   EXPECT_EQ(Read(kHostFile), "abcd\r\n\xA5\r\n");
 }
 
-TEST_F(MeditTest, F5AndCtrlWRestartTheWidgetAtTheStartAndWriteNothing) {
+// F5's print is tested with the printing layer in editor_print_test.cpp.
+TEST_F(MeditTest, CtrlWRestartsTheWidgetAtTheStartAndWritesNothing) {
   Write(kHostFile, "text");
-  Keys({key::kEnd, 'a', key::kF5});
+  Keys({key::kEnd, 'a', key::kCtrlEnd});
   Then([&] {
-    // Printing is not confirmed: the file is untouched, the cursor at the start.
     EXPECT_EQ(Read(kHostFile), "text");
     EXPECT_EQ(backend().cursor_col(), 1);
     EXPECT_EQ(backend().Row(24).substr(10, 4), "0   ");
-    backend().PushKeys({key::kEnd, 'b', key::kCtrlEnd});
-  });
-  Then([&] {
-    EXPECT_EQ(Read(kHostFile), "text");
-    backend().PushKeys({'c', key::kEsc});
+    backend().PushKeys({'c', key::kEnd, 'b', key::kEsc});
   });
   report::Medit(kFile);
   EXPECT_EQ(Read(kHostFile), "ctextab\r\n");
@@ -303,8 +299,10 @@ TEST_F(MemofuncTest, FirstCallTakesNoKeyThenEscEndsAndF5RequestsAPrint) {
   console::SetLastKey(key::kF5);
   EXPECT_EQ(report::Memofunc(1, 1, 0), 23);
   EXPECT_TRUE(state_.bylo_f5);
-  // The next call, whatever the key, carries the print out and clears it.
+  // The next call, whatever the key, carries the print out (here the printer
+  // prompt is left with Esc) and clears it.
   console::SetLastKey('a');
+  backend().PushKey(key::kEsc);
   EXPECT_EQ(report::Memofunc(0, 1, 0), 0);
   EXPECT_FALSE(state_.bylo_f5);
 }
