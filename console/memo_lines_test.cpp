@@ -27,6 +27,8 @@ struct LoadCase {
   std::string shape;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class MemoLoadTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(MemoLoadTest, TextBecomesLines) {

@@ -56,6 +56,8 @@ struct KeyCase {
   size_t end_line, end_column;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class MemoKeyTest : public ::testing::TestWithParam<KeyCase> {
  protected:
   console::HeadlessSession session_;

@@ -2,8 +2,7 @@
 // and handing a finished PDF document to it as one job.
 //
 // Kept to these two calls so that the page devices do not care how the
-// spooler is reached (libcups here; the shared spooler interface can stand
-// behind them without the devices changing).
+// spooler is reached: they go through the platform's Spooler (spooler.h).
 #pragma once
 
 #include <optional>

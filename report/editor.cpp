@@ -8,9 +8,9 @@
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "pdf/pdf.h"
+#include "platform/env.h"
 #include "print/_funkcje.h"
 #include "print/dispatch.h"
-#include "platform/env.h"
 #include "print/output.h"
 
 namespace skelbo2::report {
@@ -96,9 +96,9 @@ void DrawScreen() {
 }
 
 // F5's print, once the widget has handed the text back and started again: the
-// printer prompt (DRUKOWAC) and, when the printer is confirmed, the exact text
-// saved and the file handed to the print dispatcher (FILETOPRINTER). When the
-// file cannot be written nothing is printed: the old content would go out.
+// printer prompt; when the printer is confirmed, the exact text (nothing
+// added) saved and the file handed to the print dispatcher. A file that could
+// not be written is not printed: paper would show an older text.
 void PrintEditedText(MeditState& s) {
   if (!print::Drukowac()) return;
   if (!SaveText(s.pcfilename, s.ctxt, false)) return;

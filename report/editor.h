@@ -12,7 +12,8 @@
 //   F5      hands the text back, starts the widget again, and on the hook's
 //           first call after the restart asks for the printer; when the
 //           printer is confirmed the exact text (nothing added) is saved and
-//           the file printed;
+//           the file printed (print::Drukowac, print::FileToPrinter); a text
+//           that could not be saved is not printed;
 //   Alt-P   when PDF output is enabled ("PDF.TXT", "QLG.EXE", "QVEND4.EXE",
 //           "QVEND4_C.EXE" or "QQT4.EXE" exists): saves text + CR LF and
 //           makes a PDF of the file (pdf::PdfWentra); Esc at the name prompt

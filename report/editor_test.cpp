@@ -18,7 +18,6 @@
 #include "console/memo_widget.h"
 #include "core/runtime.h"
 #include "print/output.h"
-#include "print/printer_destination.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -178,48 +177,18 @@ TEST_F(MeditTest, TypedTextIsSavedAndTheFinalEndOfFileByteIsNotPartOfIt) {
   EXPECT_EQ(Read(kHostFile), "abcd\r\n\xA5\r\n");
 }
 
-TEST_F(MeditTest, CtrlEndRestartsAtTheStartAndF5RefusedAtThePrinterPromptWritesNothing) {
+// F5's print is tested with the printing layer in editor_print_test.cpp.
+TEST_F(MeditTest, CtrlWRestartsTheWidgetAtTheStartAndWritesNothing) {
   Write(kHostFile, "text");
   Keys({key::kEnd, 'a', key::kCtrlEnd});
   Then([&] {
-    // The widget started again: the file is untouched, the cursor at the start.
     EXPECT_EQ(Read(kHostFile), "text");
     EXPECT_EQ(backend().cursor_col(), 1);
     EXPECT_EQ(backend().Row(24).substr(10, 4), "0   ");
-    backend().PushKeys({'b', key::kF5});
-  });
-  Then([&] {
-    // F5: the printer prompt, nothing written yet.
-    EXPECT_NE(backend().Row(17).find("PRZYGOTUJ  DRUKARKE"), std::string::npos);
-    EXPECT_EQ(Read(kHostFile), "text");
-    backend().PushKeys({key::kEsc});  // the print is refused
-  });
-  Then([&] {
-    // Editing goes on, nothing written or printed.
-    EXPECT_EQ(Read(kHostFile), "text");
-    EXPECT_EQ(backend().Row(24).substr(0, 2), "L ");
-    backend().PushKeys({key::kEsc});
+    backend().PushKeys({'c', key::kEnd, 'b', key::kEsc});
   });
   report::Medit(kFile);
-  EXPECT_EQ(Read(kHostFile), "btexta\r\n");
-}
-
-TEST_F(MeditTest, F5ConfirmedWritesTheExactTextAndPrintsIt) {
-  Write(kHostFile, "text");
-  Write("DRUKUJ.TXT", "");  // the printer counts as ready
-  ::setenv("SKELBO2_LPT1", (dir_ / "lpt1.dev").c_str(), 1);
-  print::InstallPrinterDestination();
-  Keys({key::kEnd, 'a', key::kF5});
-  Then([&] { backend().PushKeys({'x'}); });  // any key but Esc prints
-  Then([&] {
-    EXPECT_EQ(Read(kHostFile), "texta");  // exactly the text, no line end added
-    EXPECT_NE(Read(dir_ / "lpt1.dev").find("texta"), std::string::npos);
-    EXPECT_EQ(backend().Row(24).substr(0, 2), "L ");  // the screen is back
-    backend().PushKeys({key::kEsc});
-  });
-  report::Medit(kFile);
-  ::unsetenv("SKELBO2_LPT1");
-  EXPECT_EQ(Read(kHostFile), "texta\r\n");
+  EXPECT_EQ(Read(kHostFile), "ctextab\r\n");
 }
 
 TEST_F(MeditTest, AltPWithoutMarkerFilesDoesNothing) {
@@ -330,10 +299,10 @@ TEST_F(MemofuncTest, FirstCallTakesNoKeyThenEscEndsAndF5RequestsAPrint) {
   console::SetLastKey(key::kF5);
   EXPECT_EQ(report::Memofunc(1, 1, 0), 23);
   EXPECT_TRUE(state_.bylo_f5);
-  // The next call, whatever the key, carries the print out and clears it
-  // (here the printer prompt is refused).
+  // The next call, whatever the key, carries the print out (here the printer
+  // prompt is left with Esc) and clears it.
   console::SetLastKey('a');
-  backend().PushKeys({key::kEsc});
+  backend().PushKey(key::kEsc);
   EXPECT_EQ(report::Memofunc(0, 1, 0), 0);
   EXPECT_FALSE(state_.bylo_f5);
 }

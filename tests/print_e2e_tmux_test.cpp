@@ -1,9 +1,10 @@
 // End to end: F5 in the viewer of the real binary prints the report raw, to
 // the parallel port's device and, with "vat.ini" naming a queue, as one raw
-// job of a private CUPS server; the program still ends with its closing line
-// on the screen.
+// job of a private CUPS server, and with the type "WIN32" rendered on pages as
+// one PDF job; the program still ends with its closing line on the screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testkit/company.h"
@@ -50,8 +51,10 @@ TEST_F(PrintE2eTest, F5PrintsTheReportRawToTheParallelPort) {
   StartWith("s1", "SKELBO2_LPT1=" + Quote(port) + " CUPS_SERVER=" + Quote(dir_ + "/no-cupsd.sock"));
   PrintWithF5("s1");
   const std::string expected = "\r\n" + testsupport::MixedAssortmentExport(false);
-  EXPECT_TRUE(testsupport::Eventually([&] { return testkit::ReadFileBytes(port) == expected; }))
-      << testkit::ReadFileBytes(port);
+  // The port's file appears only once the program has opened the port.
+  EXPECT_TRUE(testsupport::Eventually(
+      [&] { return std::filesystem::exists(port) && testkit::ReadFileBytes(port) == expected; }))
+      << (std::filesystem::exists(port) ? testkit::ReadFileBytes(port) : "(the port was never opened)");
   LeaveAndEnd("s1");
   EXPECT_EQ(testkit::ReadFileBytes(port), expected) << "nothing more reached the port";
 }
@@ -72,6 +75,31 @@ TEST_F(PrintE2eTest, F5WithVatIniNamingAQueuePrintsOneRawJob) {
   LeaveAndEnd("s1");
   EXPECT_TRUE(cups.WaitIdle());
   EXPECT_EQ(cups.Jobs().size(), 1u) << "the closing line is not printed";
+}
+
+TEST_F(PrintE2eTest, F5WithTypeWin32RendersTheReportAsOnePdfJob) {
+  testkit::PrivateCupsd cups;
+  ASSERT_TRUE(cups.ok()) << cups.error();
+  ASSERT_TRUE(cups.AddQueue("HP", true));
+  testkit::BuildCompany(dir_, {}, testsupport::MixedAssortment());
+  testkit::WriteFileBytes(dir_ + "/vat.ini", "[System]\r\nPrinterName=HP\r\nPrinterType=WIN32\r\n");
+  StartWith("s1", "CUPS_SERVER=" + Quote(cups.socket_path()));
+  PrintWithF5("s1");
+  auto jobs = cups.WaitForJobs(1);
+  ASSERT_EQ(jobs.size(), 1u) << Screen("s1");
+  EXPECT_EQ(jobs[0].queue, "HP");
+  EXPECT_EQ(jobs[0].format, "application/pdf");
+  EXPECT_EQ(jobs[0].title, "Win32Prn(Doc name in Printer Properties)");
+  const std::string pdf = dir_ + "/job.pdf";
+  testkit::WriteFileBytes(pdf, jobs[0].data);
+  if (!testsupport::Shell("command -v pdftotext").empty()) {
+    EXPECT_NE(testsupport::Shell("pdfinfo " + Quote(pdf)).find("595.276 x 841.89 pts (A4)"), std::string::npos);
+    std::string text = testsupport::Shell("pdftotext -layout " + Quote(pdf) + " -");
+    EXPECT_NE(text.find("02L200M000002000Grosz"), std::string::npos) << text;
+  }
+  LeaveAndEnd("s1");
+  EXPECT_TRUE(cups.WaitIdle());
+  EXPECT_EQ(cups.Jobs().size(), 1u);
 }
 
 }  // namespace
