@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/locks.h"
 #include "app/login_gate.h"
 #include "app/slots.h"
 #include "console/_fun1.h"
@@ -11,7 +12,6 @@
 #include "console/getsys.h"
 #include "core/runtime.h"
 #include "core/settings.h"
-#include "tables/locks.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -61,13 +61,13 @@ int InNet() {
   console::Refresh();  // "PROSZE CZEKAC" is seen while the gate is waited for
   Gate().Enter(core::rt().env(), kFirmaFile);
 
-  if (tables::NetUse(kFirma, kFirma, /*exclusive=*/true, 1)) {
+  if (NetUse(kFirma, kFirma, /*exclusive=*/true, 1)) {
     // Nobody else has the table open: every mark is stale.
     WriteSlots(*areas.Current(), std::string(kFreshSlots));
     return 1;
   }
-  if (!tables::NetUse(kFirma, kFirma, /*exclusive=*/false, 1)) return TurnedAway("Mam problemy z wejsciem");
-  if (!tables::RecLock(kSlotLockSeconds)) return TurnedAway("Mam problemy z wejsciem");
+  if (!NetUse(kFirma, kFirma, /*exclusive=*/false, 1)) return TurnedAway("Mam problemy z wejsciem");
+  if (!RecLock(kSlotLockSeconds)) return TurnedAway("Mam problemy z wejsciem");
 
   tables::Table& firma = *areas.Current();
   const std::string st = SlotsOf(firma);
@@ -86,7 +86,7 @@ bool InitDbf() {
   tables::WorkAreas& areas = tables::Areas();
   areas.Select(kFirmaArea);
   areas.Close();
-  const bool reopened = tables::NetUse(kFirma, kFirma, /*exclusive=*/false, kSharedTries);
+  const bool reopened = NetUse(kFirma, kFirma, /*exclusive=*/false, kSharedTries);
   Gate().Leave();
   if (!reopened) {
     console::Okno_("Musisz zaczekac");
@@ -108,7 +108,7 @@ bool InitDbf() {
     OutNet();
     EndProgram();
   }
-  if (!tables::NetUse(table, "as", /*exclusive=*/false, kAssortmentTries)) {
+  if (!NetUse(table, "as", /*exclusive=*/false, kAssortmentTries)) {
     console::Okno_(unavailable);
     return false;
   }
@@ -124,7 +124,7 @@ bool OutNet() {
   const int previous = areas.current();
   areas.Select(kFirmaArea);
   if (tables::Table* firma = areas.Current()) {
-    if (tables::RecLock(kSlotLockSeconds)) {
+    if (RecLock(kSlotLockSeconds)) {
       WriteSlots(*firma, WithSlot(SlotsOf(*firma), Values().stacja, '0'));
       firma->Unlock();
     }

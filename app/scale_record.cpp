@@ -41,6 +41,13 @@ constexpr std::array<char, 256> MakeReplacements() {
 }
 constexpr std::array<char, 256> kReplacements = MakeReplacements();
 
+void AppendUsunPlPz(std::string& out, std::string_view text) {
+  for (char c : text) {
+    const char plain = kReplacements[static_cast<unsigned char>(c)];
+    out.push_back(plain != 0 ? plain : c);
+  }
+}
+
 }  // namespace
 
 std::string Cena2Zera(std::string_view six) {
@@ -52,11 +59,8 @@ std::string Cena2Zera(std::string_view six) {
 }
 
 std::string UsunPlPz(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    char plain = kReplacements[static_cast<unsigned char>(c)];
-    if (plain != 0) c = plain;
-  }
+  std::string out;
+  AppendUsunPlPz(out, text);
   return out;
 }
 
@@ -79,13 +83,22 @@ std::string LookupNumber(std::string_view kod13) {
 
 std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view kod13,
                             std::string_view nazwa, double cena2) {
-  const bool old = layout == ScaleLayout::kOld;
   std::string r;
   r.reserve(136);
+  AppendScaleRecordBody(r, layout, dibal500, kod13, nazwa, cena2);
+  return r;
+}
+
+void AppendScaleRecordBody(std::string& r, ScaleLayout layout, bool dibal500, std::string_view kod13,
+                           std::string_view nazwa, double cena2) {
+  const bool old = layout == ScaleLayout::kOld;
   r += old ? kOldLead : kStandardLead;
-  r += LookupNumber(kod13);
+  // The look-up number: KOD13 characters 4 to 7, blanks where it is shorter.
+  const std::string_view lookup = kod13.size() > 3 ? kod13.substr(3, 4) : std::string_view();
+  r += lookup;
+  r.append(4 - lookup.size(), ' ');
   r += kItemFill;
-  r += UsunPlPz(nazwa.substr(0, kNameWidth));
+  AppendUsunPlPz(r, nazwa.substr(0, kNameWidth));
   r.append(old ? kOldGap : kStandardGap, ' ');
   if (old) {
     r += PriceField(cena2);
@@ -97,7 +110,6 @@ std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view 
     r += kStandardTail;
     if (dibal500) r += kDibal500Suffix;
   }
-  return r;
 }
 
 std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,

@@ -62,6 +62,10 @@ std::string LookupNumber(std::string_view kod13);
 // One record without its line end (the generator ends it with a new line).
 std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view kod13,
                             std::string_view nazwa, double cena2);
+// The same record appended to out: the generator reuses one buffer for every
+// record, so the export allocates nothing per record.
+void AppendScaleRecordBody(std::string& out, ScaleLayout layout, bool dibal500, std::string_view kod13,
+                           std::string_view nazwa, double cena2);
 // One whole record, CR LF included.
 std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,
                         std::string_view nazwa, double cena2);

@@ -15,9 +15,7 @@
 #include "core/settings.h"
 #include "platform/console_backend.h"
 #include "platform/env.h"
-#include "pdf/pdf.h"
-#include "report/_readtx.h"
-#include "report/output.h"
+#include "print/output.h"
 #include "report/view_druk.h"
 #include "tables/work_areas.h"
 
@@ -116,6 +114,13 @@ class Field {
     }
     return table_.FieldGet(pos_);
   }
+  // The text of a character field without a copy (valid until the record
+  // changes); other fields through Get.
+  std::string_view Text() {
+    if (pos_ != 0 && table_.fields()[pos_ - 1].type == 'C') return table_.FieldText(pos_);
+    held_ = Get();
+    return held_.text();
+  }
 
  private:
   static constexpr int kNoVariable = 14;
@@ -123,23 +128,13 @@ class Field {
   const char* name_;
   int pos_;
   bool reported_ = false;
+  core::Value held_;
 };
 
 }  // namespace
 
 void RegisterReportFunctions() {
   report::RegisterReportGenerator(kGeneratorName, [](std::span<core::Value* const>) { Skelbo2Txt(); });
-  // Alt-P copies the file named by PLIK (not necessarily the one shown) into
-  // this station's request marker and ends the viewer; the copy is made once
-  // the viewer has closed.
-  report::AddViewerCommand(platform::key::kAltP, [](report::ViewerState&, report::KeyLoopState& loop) {
-    const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-    loop.plik_wyn = pdf::WriteRequestMarker(values.plik, values.stacja);
-    console::StuffKeys("\x1b");
-  });
-  report::SetPdfCopyStep([](std::string_view pplik) {
-    pdf::ConvertRequested(pplik, core::rt().Get<core::ProgramValues>().stacja);
-  });
 }
 
 void Skelbo2Txt() {
@@ -152,13 +147,16 @@ void Skelbo2Txt() {
   // a file whose records differ in length.
   const bool dibal500 = layout == ScaleLayout::kStandard && console::FileX("DIBAL.500");
   Field kod13(*table, "KOD13"), cena2(*table, "CENA2"), nazwa(*table, "NAZWA");
+  std::string record;  // one buffer for every record
   while (!table->Eof()) {
-    const core::Value code = kod13.Get();
-    if (code.text().starts_with("28")) {
+    const std::string_view code = kod13.Text();
+    if (code.starts_with("28")) {
       const double price = cena2.Get().number();
-      if (IsExported(code.text(), price)) {
-        report::Print(ScaleRecordBody(layout, dibal500, code.text(), nazwa.Get().text(), price));
-        report::NewLine();
+      if (IsExported(code, price)) {
+        record.clear();
+        AppendScaleRecordBody(record, layout, dibal500, code, nazwa.Text(), price);
+        print::Print(record);
+        print::NewLine();
       }
     }
     table->Skip();

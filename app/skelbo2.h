@@ -48,9 +48,7 @@ bool Skelbo2_();
 // SKELBO2_TXT: the report generator.
 void Skelbo2Txt();
 
-// Plugs the program's functions into report capture (again is harmless):
-// Skelbo2Txt in the generator registry, the viewer's Alt-P (ask for a PDF
-// copy and leave the viewer) and the PDF copy made after the viewer closes.
+// Registers Skelbo2Txt as a report generator (again is harmless).
 void RegisterReportFunctions();
 
 // Copies a file byte for byte in blocks of 8192 bytes into the temporary file

@@ -10,8 +10,8 @@
 #include "console/getsys.h"
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "print/output.h"
 #include "print/printer_destination.h"
-#include "report/output.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -52,7 +52,7 @@ void ApplyStartupSettings() {
   entry.insert = true;
 
   // An error report lists the capture switches too, whenever it comes.
-  report::AddCaptureToErrorLog();
+  print::AddCaptureToErrorLog();
 }
 
 void Main() {

@@ -22,7 +22,7 @@
 #include "console/headless_session.h"
 #include "console/memo_widget.h"
 #include "report/editor.h"
-#include "report/output.h"
+#include "print/output.h"
 
 using namespace skelbo2;
 
@@ -128,13 +128,13 @@ void BM_CopyFileReference(benchmark::State& state) {
     std::ifstream in("big.txt", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    report::SetConsoleOutput(false);
-    report::SetPrinterFile("COPY.TXT", false);
-    report::SetPrinterOutput(true);
-    report::Print(s.str());
-    report::SetPrinterFile("");
-    report::SetPrinterOutput(false);
-    report::SetConsoleOutput(true);
+    print::SetConsoleOutput(false);
+    print::SetPrinterFile("COPY.TXT", false);
+    print::SetPrinterOutput(true);
+    print::Print(s.str());
+    print::SetPrinterFile("");
+    print::SetPrinterOutput(false);
+    print::SetConsoleOutput(true);
   }
   state.SetBytesProcessed(
       static_cast<int64_t>(state.iterations() * std::filesystem::file_size("big.txt")));

@@ -1,50 +1,122 @@
-// The whole scale export against the table walk it is built on, on the same
-// company directory of 1,000,000 articles.
+// The whole scale export against what it is built on, on company directories
+// of 1,000,000 articles.
+//
+// Two shops: "sample", the demo's assortment, where under 1% of the articles
+// are exported; "most", where two thirds are (about 85 MB of TX.TXT), so that
+// the cost of every exported record shows.
 //
 // BM_AssortmentWalk reads KOD13, CENA2 and NAZWA of every record in index
-// order, shared, with the full lock protocol: the floor. BM_WholeExport runs
-// the program's MAIN on the headless console (log-in, the export writing
-// DIBALRMS\TX.TXT, the viewer left with Esc at once, the copy, log-out).
-// Counters: records per second and the growth of the peak resident size.
+// order, shared, with the full lock protocol. BM_BareProtocolCalls makes only
+// the system calls that the index walk's lock protocol needs per record (one
+// shared lock, one 12-byte header read, one unlock, one record read), in the
+// same record order, through the platform layer: the floor. BM_WholeExport
+// runs the program's MAIN on the headless console (log-in, the export writing
+// DIBALRMS\TX.TXT, the viewer left with Esc at once, the copy, log-out) and
+// reports "x_bare": its time over the bare calls' time on the same shop,
+// measured in the same run, by the clock ("x_bare") and by the CPU time the
+// process used ("x_bare_cpu", which other work on the machine does not
+// disturb). Counters: records per second and the growth of the peak resident
+// size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <numeric>
 #include <string>
 
 #include "app/startup.h"
 #include "console/console.h"
 #include "console/headless_session.h"
 #include "core/error.h"
+#include "core/runtime.h"
+#include "platform/env.h"
+#include "platform/lock_offsets.h"
 #include "tables/work_areas.h"
 #include "testkit/company.h"
+#include "testkit/dbf_writer.h"
 
 namespace {
 
 using namespace skelbo2;
 
 constexpr int kArticles = 1000000;
+enum Shop { kSample = 0, kMost = 1 };
 
-// The company directory, built once, made the current directory; removed at exit.
-const std::string& Company() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/skelbo2-export-bench-XXXXXX";
-    std::string d = ::mkdtemp(tmpl);
-    testkit::BuildCompany(d, {}, testkit::SampleArticles(kArticles));
-    std::filesystem::create_directories(d + "/drive_c");
-    ::setenv("SKELBO2_DRIVE_C", (d + "/drive_c").c_str(), 1);
-    std::filesystem::current_path(d);
-    return d;
-  }();
-  // Registered after dir exists, so it runs before dir is destroyed.
-  static const bool removed_at_exit = (std::atexit([] {
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(dir);
-  }), true);
-  (void)removed_at_exit;
-  return dir;
+// Two articles in three weighable, with a price and a name with Polish
+// letters; the rest EAN-13 articles that the export passes over.
+std::vector<testkit::Article> MostQualify(int count) {
+  static const char* const kNames[] = {"Szynka wiejska \xA5\xA9", "Kie\x88" "basa \xBE" "ywiecka",
+                                       "Ser \xA2\xA0ty Gouda", "Pomidory malinowe"};
+  std::vector<testkit::Article> out(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    testkit::Article& a = out[static_cast<size_t>(i)];
+    char code[16];
+    if (i % 3 != 0) {
+      std::snprintf(code, sizeof code, "28%05d", (i * 7919) % 100000);
+      a.nazwa = kNames[i % 4];
+      a.cena2 = 1 + (i % 9000) / 100.0;
+    } else {
+      std::snprintf(code, sizeof code, "590%010d", i);
+      a.nazwa = "Woda mineralna 1,5 l";
+      a.cena2 = 1.99;
+    }
+    a.kod13 = code;
+  }
+  return out;
+}
+
+struct Company {
+  std::string dir;
+  std::vector<uint32_t> walk_order;  // record numbers in key order
+};
+
+// The company directory of a shop, built once; removed at exit.
+const Company& Build(Shop shop) {
+  static std::map<Shop, Company> built;
+  auto it = built.find(shop);
+  if (it != built.end()) return it->second;
+  Company c;
+  char tmpl[] = "/tmp/skelbo2-export-bench-XXXXXX";
+  c.dir = ::mkdtemp(tmpl);
+  static std::vector<std::string> to_remove;
+  if (to_remove.empty()) {
+    std::atexit([] {
+      std::filesystem::current_path("/");
+      for (const auto& d : to_remove) std::filesystem::remove_all(d);
+    });
+  }
+  to_remove.push_back(c.dir);
+  const std::vector<testkit::Article> articles =
+      shop == kMost ? MostQualify(kArticles) : testkit::SampleArticles(kArticles);
+  testkit::BuildCompany(c.dir, {}, articles);
+  std::filesystem::create_directories(c.dir + "/drive_c");
+  c.walk_order.resize(articles.size());
+  std::iota(c.walk_order.begin(), c.walk_order.end(), 1u);
+  std::stable_sort(c.walk_order.begin(), c.walk_order.end(), [&](uint32_t a, uint32_t b) {
+    return articles[a - 1].kod13 < articles[b - 1].kod13;
+  });
+  return built.emplace(shop, std::move(c)).first->second;
+}
+
+// Makes the shop's directory current, as the program expects.
+void EnterShop(const Company& c) {
+  ::setenv("SKELBO2_DRIVE_C", (c.dir + "/drive_c").c_str(), 1);
+  std::filesystem::current_path(c.dir);
+}
+
+// CPU seconds this process has used: on a machine shared with other work the
+// wall-clock ratio carries their noise, this one does not.
+double CpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 long PeakRssKb() {
@@ -53,8 +125,56 @@ long PeakRssKb() {
   return u.ru_maxrss;
 }
 
+// Wall and CPU seconds per iteration of the bare calls, per shop, for the export's ratios.
+struct Seconds {
+  double wall = 0, cpu = 0;
+};
+std::map<Shop, Seconds>& BareSeconds() {
+  static std::map<Shop, Seconds> seconds;
+  return seconds;
+}
+
+void BM_BareProtocolCalls(benchmark::State& state) {
+  const Shop shop = static_cast<Shop>(state.range(0));
+  const Company& c = Build(shop);
+  platform::Env& env = platform::Env::Default();
+  platform::OpenOptions o{platform::Access::kReadWrite, platform::Share::kShared,
+                          platform::Disposition::kOpenExisting};
+  auto dbf = env.Open(c.dir + "/22/03/as.dbf", o);
+  auto ntx = env.Open(c.dir + "/22/03/as.ntx", o);
+  if (!dbf.ok() || !ntx.ok()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  char head[12];
+  (void)dbf.value()->ReadAt(0, std::span<char>(head, sizeof head));
+  const uint64_t header_length = static_cast<unsigned char>(head[8]) | static_cast<unsigned char>(head[9]) << 8;
+  std::string rec(testkit::DbfRecordLength(testkit::AssortmentFields()), '\0');
+  uint64_t records = 0;
+  double seconds = 0, cpu = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = CpuSeconds();
+    for (uint32_t recno : c.walk_order) {
+      (void)ntx.value()->Lock(platform::locks::kIndexDefaultLockByte, 1, platform::LockKind::kShared,
+                              platform::LockWait::kWait);
+      (void)ntx.value()->ReadAt(0, std::span<char>(head, sizeof head));
+      (void)ntx.value()->Unlock(platform::locks::kIndexDefaultLockByte, 1);
+      (void)dbf.value()->ReadAt(header_length + uint64_t{recno - 1} * rec.size(), rec);
+      benchmark::DoNotOptimize(rec.data());
+    }
+    cpu += CpuSeconds() - cpu_start;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    records += c.walk_order.size();
+  }
+  const double n = static_cast<double>(state.iterations());
+  BareSeconds()[shop] = {seconds / n, cpu / n};
+  state.SetItemsProcessed(static_cast<int64_t>(records));
+}
+
 void BM_AssortmentWalk(benchmark::State& state) {
-  Company();
+  const Company& c = Build(static_cast<Shop>(state.range(0)));
+  EnterShop(c);
   console::HeadlessSession session;
   tables::WorkAreas& wa = tables::Areas();
   if (!wa.Use("22\\03\\as", "as", /*shared=*/true)) state.SkipWithError("open failed");
@@ -79,11 +199,16 @@ void BM_AssortmentWalk(benchmark::State& state) {
 }
 
 void BM_WholeExport(benchmark::State& state) {
-  Company();
+  const Shop shop = static_cast<Shop>(state.range(0));
+  const Company& c = Build(shop);
+  EnterShop(c);
   uint64_t records = 0;
   long rss_growth = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
     long before = PeakRssKb();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = CpuSeconds();
     console::HeadlessSession session;
     session.backend().SetIdleHook([&] { session.backend().PushKey(console::key::kEsc); });
     try {
@@ -92,16 +217,27 @@ void BM_WholeExport(benchmark::State& state) {
       if (e.code != 0) state.SkipWithError("the program ended early");
     }
     tables::Areas().CloseAll();
+    cpu += CpuSeconds() - cpu_start;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     records += kArticles;
     rss_growth = std::max(rss_growth, PeakRssKb() - before);
   }
   state.SetItemsProcessed(static_cast<int64_t>(records));
   state.counters["rss_growth_kb"] = static_cast<double>(rss_growth);
   state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+  std::error_code ec;
+  state.counters["tx_txt_mb"] = static_cast<double>(std::filesystem::file_size("dibalrms/tx.txt", ec)) / 1e6;
+  const double n = static_cast<double>(state.iterations());
+  if (auto bare = BareSeconds().find(shop); bare != BareSeconds().end() && bare->second.wall > 0) {
+    state.counters["x_bare"] = seconds / n / bare->second.wall;
+    state.counters["x_bare_cpu"] = cpu / n / bare->second.cpu;
+  }
 }
 
-BENCHMARK(BM_AssortmentWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The bare calls first: the export's ratio needs them.
+BENCHMARK(BM_BareProtocolCalls)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AssortmentWalk)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeExport)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -21,7 +21,7 @@
 
 #include "console/headless_session.h"
 #include "print/typefile.h"
-#include "report/output.h"
+#include "print/output.h"
 
 extern char** environ;
 
@@ -84,16 +84,16 @@ BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PrnTypeFile(benchmark::State& state) {
   const std::string& dir = Folder();
   console::HeadlessSession session;
-  report::SetConsoleOutput(false);
+  print::SetConsoleOutput(false);
   long before = PeakRssKb();
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(dir + "/print.out");
     state.ResumeTiming();
-    report::SetPrinterFile("print.out");
+    print::SetPrinterFile("print.out");
     // Past the dispatcher's 999999 lines: the whole million-line file.
     print::PrnTypeFile("report.txt", 0, 0, std::numeric_limits<int64_t>::max());
-    report::SetPrinterFile("");
+    print::SetPrinterFile("");
   }
   state.counters["peak_rss_growth_kb"] = static_cast<double>(PeakRssKb() - before);
   if (std::filesystem::file_size(dir + "/print.out") != std::filesystem::file_size(dir + "/report.txt") + 2)

@@ -6,10 +6,10 @@
 #include "console/alert.h"
 #include "console/console.h"
 #include "console/getsys.h"
+#include "core/error_log.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "platform/env.h"
-#include "tables/work_areas.h"
 
 namespace skelbo2::console {
 namespace {
@@ -20,7 +20,6 @@ constexpr int kLogWidth = 79;
 struct ErrorSysState {
   std::string program_path;
   std::vector<Place> places;  // outermost first
-  std::map<std::string, std::function<std::vector<std::string>()>> sections;
 };
 
 ErrorSysState& Sys() { return core::rt().Get<ErrorSysState>(); }
@@ -34,29 +33,14 @@ std::string ModuleOf(const char* file) {
   return std::string(path);
 }
 
-// The network-error flag of the table engine, for the silent kinds.
-void SetNetworkError() { tables::Areas().set_net_error(true); }
-
-// One line per open work area: number, alias, record number, filter,
-// relation, controlling index and its key expression. This program sets no
-// filters and no relations.
-std::vector<std::string> WorkAreaLines() {
-  std::vector<std::string> lines;
-  tables::WorkAreas& areas = tables::Areas();
-  for (int n = 1; n <= tables::WorkAreas::kMaxArea; ++n) {
-    tables::Table* t = areas.At(n);
-    if (!t) continue;
-    tables::NtxIndex* order = t->controlling_order();
-    lines.push_back(std::to_string(n) + ": " + (n == areas.current() ? "Current " : "") +
-                    "Alias: " + t->alias() + "  File: " + t->name() +
-                    "  Record: " + std::to_string(t->RecNo()) + "  Filter: \"\"  Relation: \"\"" +
-                    "  Index order: " + std::to_string(order ? 1 : 0) +
-                    "  Key: " + (order ? order->header().key_expr : std::string()));
-  }
-  return lines;
-}
-
 std::string OnOff(bool on) { return on ? "On" : "Off"; }
+
+// A setting that a layer owns and registered for the log; fallback when none did.
+std::string LayerSetting(const std::string& name, const char* fallback) {
+  const auto& settings = core::ErrorLogAdditions().settings;
+  auto it = settings.find(name);
+  return it == settings.end() ? fallback : it->second();
+}
 
 std::string Two(int n) {
   char buf[8];
@@ -85,7 +69,8 @@ std::vector<std::pair<std::string, std::string>> SettingsLines() {
       {"Exclusive", OnOff(s.exclusive)},
       {"SoftSeek", OnOff(s.soft_seek)},
       {"Unique", OnOff(s.unique)},
-      {"Deleted", OnOff(tables::Areas().hide_deleted())},
+      // The table engine's switch; on unless the engine says otherwise.
+      {"Deleted", LayerSetting("Deleted", "On")},
       {"Cancel", OnOff(s.cancel)},
       {"Debug", OnOff(s.debug)},
       {"Color", GetColour()},
@@ -184,15 +169,12 @@ std::vector<std::string> ErrorChoices(const core::ErrorRecord& e) {
 
 core::ErrorAnswer HandleError(const core::ErrorRecord& e) {
   if (e.gen_code == core::gen::kDivisionByZero) return core::ErrorAnswer::kDefault;
+  // The network-error flag these kinds stand for is the table engine's: its
+  // own error path sets it when the answer is "Default".
   if (e.gen_code == core::gen::kOpen && e.os_code == platform::dos::kSharingViolation &&
-      e.can_default) {
-    SetNetworkError();
+      e.can_default)
     return core::ErrorAnswer::kDefault;
-  }
-  if (e.gen_code == core::gen::kAppendLock && e.can_default) {
-    SetNetworkError();
-    return core::ErrorAnswer::kDefault;
-  }
+  if (e.gen_code == core::gen::kAppendLock && e.can_default) return core::ErrorAnswer::kDefault;
 
   std::vector<std::string> screen = ScreenNow();
   std::string message = ErrorMessage(e);
@@ -233,7 +215,7 @@ std::vector<Place> CallChain() {
 // --- error.log -----------------------------------------------------------------------
 
 void AddErrorLogSection(std::string title, std::function<std::vector<std::string>()> lines) {
-  Sys().sections[std::move(title)] = std::move(lines);
+  core::AddErrorLogSection(std::move(title), std::move(lines));
 }
 
 bool WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& screen) {
@@ -250,16 +232,11 @@ bool WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& s
   out.push_back("");
   out.push_back("Settings:");
   for (const auto& [name, value] : SettingsLines()) out.push_back("   " + Padded(name, 18) + ": " + value);
-  for (const auto& [title_text, lines] : Sys().sections) {
+  for (const auto& [title_text, lines] : core::ErrorLogAdditions().sections) {
     out.push_back("");
     out.push_back(title_text + ":");
     for (const auto& line : lines()) out.push_back("   " + line);
   }
-  out.push_back("");
-  out.push_back("Work areas:");
-  std::vector<std::string> areas = WorkAreaLines();
-  if (areas.empty()) out.push_back("   (none open)");
-  for (const auto& line : areas) out.push_back("   " + line);
   out.push_back("");
   out.push_back("Error:");
   out.push_back("   Subsystem.........: " + (e.subsystem.empty() ? std::string("???") : e.subsystem));

@@ -3,8 +3,8 @@
 //
 // Silent kinds: a division by zero answers "Default" (the result is 0); an
 // open error caused by another process's use of the file (system error 32)
-// and a refused append lock set the network-error flag and answer "Default",
-// when the operation can be defaulted. Everything else is shown in an alert:
+// and a refused append lock answer "Default", when the operation can be
+// defaulted (the table engine sets its network-error flag on that answer). Everything else is shown in an alert:
 //
 //   Error DBFNTX/1001  Open error: 22\03\as.dbf;(DOS Error 2)
 //
@@ -21,8 +21,9 @@
 //
 // error.log holds: a title line, date and time, the program's path, the
 // program-wide settings, each open work area, the error's items, the chain
-// of callers, and the screen as it was when the error was raised. Modules
-// above the console add lines of their own with AddErrorLogSection.
+// of callers, and the screen as it was when the error was raised. The work
+// areas, the capture switches and other layers' state are sections those
+// layers register (core/error_log.h); they follow the settings in title order.
 #pragma once
 
 #include <functional>
@@ -75,7 +76,8 @@ std::vector<Place> CallChain();
 
 // --- error.log --------------------------------------------------------------------
 // A section of error.log contributed by another module: its lines at the time
-// of the report. Adding a title again replaces the section.
+// of the report. Adding a title again replaces the section. The same as
+// core::AddErrorLogSection, for modules that already use the error report.
 void AddErrorLogSection(std::string title, std::function<std::vector<std::string>()> lines);
 
 // Writes error.log for the error (screen is 25 rows of 80 CP852 bytes, as

@@ -12,8 +12,9 @@
 
 #include "console/console.h"
 #include "console/headless_session.h"
+#include "core/error_log.h"
 #include "core/runtime.h"
-#include "tables/work_areas.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -75,20 +76,7 @@ TEST(ErrorMessage, Forms) {
 
 class ErrorSys : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("errorsys_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    console::InstallErrorSys("skelbo2");
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { console::InstallErrorSys("skelbo2"); }
   // Types keys one at a time, each when the program waits; records the
   // screen each time.
   void Type(std::vector<int> keys) {
@@ -104,7 +92,8 @@ class ErrorSys : public ::testing::Test {
   console::HeadlessSession s_;
   std::deque<int> keys_;
   std::vector<std::string> screens_;
-  fs::path old_, dir_;
+  testkit::ScopedTempDir temp_{"errorsys", testkit::ScopedTempDir::Enter::kYes};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(ErrorSys, SilentKinds) {
@@ -116,18 +105,14 @@ TEST_F(ErrorSys, SilentKinds) {
 
   ErrorRecord held = MissingTable();
   held.os_code = platform::dos::kSharingViolation;
-  tables::Areas().set_net_error(false);
   EXPECT_EQ(core::Raise(held), ErrorAnswer::kDefault);
-  EXPECT_TRUE(tables::Areas().net_error());
 
   ErrorRecord append;
   append.gen_code = core::gen::kAppendLock;
   append.subsystem = "DBFNTX";
   append.subcode = 1024;
   append.can_default = true;
-  tables::Areas().set_net_error(false);
   EXPECT_EQ(core::Raise(append), ErrorAnswer::kDefault);
-  EXPECT_TRUE(tables::Areas().net_error());
 
   EXPECT_EQ(s_.backend().ScreenUtf8(), "untouched" + std::string(24, '\n'));
 }
@@ -175,6 +160,9 @@ TEST_F(ErrorSys, EscShowsTheAlertAgain) {
 }
 
 TEST_F(ErrorSys, QuitWritesTheReportAndEndsWithCode1) {
+  // What the table engine registers for the log, as it does with no table open.
+  core::AddErrorLogSection("Work areas", [] { return std::vector<std::string>{"(none open)"}; });
+  core::AddErrorLogSetting("Deleted", [] { return std::string("Off"); });
   console::WriteAt(3, 2, "screen before");
   int exit_code = -1;
   Type({'q'});
@@ -209,7 +197,7 @@ TEST_F(ErrorSys, QuitWritesTheReportAndEndsWithCode1) {
   EXPECT_EQ(log.find('\n') - 1, log.find('\r'));
   for (const char* item : {"DBFNTX", "1001", "Open error", "22\\03\\as.dbf", "Date", "Time",
                            "Application name...: skelbo2", "Exclusive", "Deleted", "Color",
-                           "Work areas:", "(none open)"}) {
+                           "Work areas:", "(none open)", "Deleted           : Off"}) {
     EXPECT_NE(log.find(item), std::string::npos) << item;
   }
   EXPECT_NE(log.find("DOS error.........: 2"), std::string::npos);

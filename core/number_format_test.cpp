@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 using skelbo2::core::FormatNumber;
 using skelbo2::core::ParseNumber;
 using skelbo2::core::RoundHalfUp;
@@ -36,6 +40,48 @@ TEST(FormatNumber, RoundsHalfUpAtSixteenDigitsAndAligns) {
         << c.value << " w" << c.width << " d" << c.decimals;
 }
 
+// Texts the formatter gave before it moved from printf and strtod to
+// std::to_chars and std::from_chars: carries through every digit, halves on
+// both sides, 16 significant digits, numbers longer than any stack buffer,
+// the smallest doubles, values that are not numbers.
+TEST(FormatNumber, KeepsTheFormerTextOnATableOfValues) {
+  struct Case {
+    double value;
+    int width, decimals;
+    const char* want;
+  } cases[] = {
+      {999.995, 8, 2, " 1000.00"},
+      {-999.995, 8, 2, "-1000.00"},
+      {9.5, 1, 0, "*"},
+      {99999.5, 0, 0, "100000"},
+      {0.125, 0, 2, "0.13"},
+      {-0.125, 6, 2, " -0.13"},
+      {1e15 + 0.5, 0, 0, "1000000000000000"},
+      {123456789.123456789, 0, 9, "123456789.123456800"},
+      {1e-300, 0, 3, "0.000"},
+      {5e-324, 0, 20, "0.00000000000000000000"},
+      {-1e-300, 0, 2, "0.00"},
+      {1e300, 0, 0, nullptr},  // "1" and 300 zeros
+      {-1.5e22, 0, 1, "-15000000000000000000000.0"},
+      {0.1 + 0.2, 0, 17, "0.30000000000000000"},
+      {2.675, 6, 2, "  2.68"},
+      {1.0 / 3 * 3, 4, 1, " 1.0"},
+      {299.99 * 100, 6, 0, " 29999"},
+      {4.35 * 100, 6, 0, "   435"},
+      {0.07 * 100, 6, 0, "     7"},
+      {1234.565, 12, 2, "     1234.57"},
+      {65535.0, 3, 0, "***"},
+      {-0.0, 5, 2, " 0.00"},
+      {std::numeric_limits<double>::infinity(), 6, 0, "     0"},
+      {std::numeric_limits<double>::quiet_NaN(), 4, 1, " 0.0"},
+  };
+  for (const Case& c : cases) {
+    const std::string want = c.want ? c.want : "1" + std::string(300, '0');
+    EXPECT_EQ(FormatNumber(c.value, c.width, c.decimals), want)
+        << c.value << " w" << c.width << " d" << c.decimals;
+  }
+}
+
 TEST(FormatNumber, RoundHalfUpGivesTheSameDecision) {
   EXPECT_EQ(RoundHalfUp(1234.4999999999998, 0), 1235);
   EXPECT_EQ(RoundHalfUp(9.6, 0), 10);
@@ -50,4 +96,14 @@ TEST(ParseNumber, ReadsFieldText) {
   EXPECT_EQ(ParseNumber(""), 0);
   EXPECT_EQ(ParseNumber(" 1.5x9"), 1.5);
   EXPECT_EQ(ParseNumber("**********"), 0);
+  // Signs and points on their own, as the former strtod-based parser took them.
+  EXPECT_EQ(ParseNumber("+5"), 5);
+  EXPECT_EQ(ParseNumber("+-5"), 0);
+  EXPECT_EQ(ParseNumber("-.5"), -0.5);
+  EXPECT_EQ(ParseNumber("5."), 5);
+  EXPECT_EQ(ParseNumber("-."), 0);
+  EXPECT_EQ(ParseNumber("1.2.3"), 1.2);
+  EXPECT_EQ(ParseNumber("  00012.3400"), 12.34);
+  EXPECT_TRUE(std::signbit(ParseNumber("-0")));
+  EXPECT_EQ(ParseNumber("123456789012345678901234567890"), 1.2345678901234568e29);
 }

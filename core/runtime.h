@@ -16,7 +16,6 @@
 #include <cassert>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -46,10 +45,11 @@ class Runtime {
   platform::Env& env() { return env_; }
 
   // The subsystem state of type T, default-constructed on first use.
-  // States are destroyed in the reverse order of their creation.
+  // States are destroyed in the reverse order of their creation. Cheap
+  // enough for every printed line: the key is an address, not a type name.
   template <typename T>
   T& Get() {
-    auto key = std::type_index(typeid(T));
+    const void* key = &kTypeKey<T>;
     auto it = state_index_.find(key);
     if (it != state_index_.end()) return static_cast<Holder<T>*>(states_[it->second].get())->value;
     auto holder = std::make_unique<Holder<T>>();
@@ -62,7 +62,7 @@ class Runtime {
   // The innermost installed named value of type T, or nullptr.
   template <typename T>
   T* Find() {
-    auto it = scoped_.find(std::type_index(typeid(T)));
+    auto it = scoped_.find(&kTypeKey<T>);
     return it == scoped_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
@@ -78,6 +78,9 @@ class Runtime {
  private:
   template <typename T>
   friend class ScopedValue;
+  // One byte per state type; its address identifies the type.
+  template <typename T>
+  static constexpr char kTypeKey = 0;
   struct StateBase {
     virtual ~StateBase() = default;
   };
@@ -91,8 +94,8 @@ class Runtime {
   ErrorHandler error_handler_;
   int exit_code_ = 0;
   std::vector<std::unique_ptr<StateBase>> states_;
-  std::unordered_map<std::type_index, size_t> state_index_;
-  std::unordered_map<std::type_index, void*> scoped_;
+  std::unordered_map<const void*, size_t> state_index_;
+  std::unordered_map<const void*, void*> scoped_;
 };
 
 // The current runtime root. There is always one while the program or a test runs.
@@ -116,13 +119,13 @@ template <typename T>
 class ScopedValue {
  public:
   explicit ScopedValue(T& value, Runtime& runtime = rt()) : runtime_(runtime) {
-    auto key = std::type_index(typeid(T));
+    const void* key = &Runtime::kTypeKey<T>;
     auto it = runtime_.scoped_.find(key);
     previous_ = it == runtime_.scoped_.end() ? nullptr : it->second;
     runtime_.scoped_[key] = &value;
   }
   ~ScopedValue() {
-    auto key = std::type_index(typeid(T));
+    const void* key = &Runtime::kTypeKey<T>;
     if (previous_) runtime_.scoped_[key] = previous_;
     else runtime_.scoped_.erase(key);
   }

@@ -1,12 +1,16 @@
 // The program-wide settings that no subsystem owns by itself, and the
 // program-wide values of the run.
 //
-// MAIN fixes them once at start (ApplyStartupSettings in app/startup.h); the
-// run-time error report lists them in "error.log". Settings that belong to a
-// subsystem live with it and are set there too: deleted records hidden (the
-// table engine), confirm, insert, menu wrap and scoreboard (field entry),
-// console output and the cursor (the console), printer output, printer file
-// and margin (the output layer).
+// ProgramSettings is the error log's record of the start-up settings and
+// nothing more: MAIN fills it once (ApplyStartupSettings in app/startup.h) and
+// only the run-time error report reads it, to list it in "error.log". No code
+// consults it to decide what to do: what each setting stands for is built into
+// the module it governs (the name mapping always trims and folds file names,
+// tables always open shared, ...). Settings that modules do consult live with
+// them and are set there: deleted records hidden (the table engine), confirm,
+// insert, menu wrap and scoreboard (field entry), console output and the
+// cursor (the console), printer output, printer file and margin (the output
+// layer).
 //
 // The defaults below are those of a program that changes nothing; MAIN's
 // values are in the comments.

@@ -11,7 +11,7 @@
 #include "pdf/pdf_reader.h"
 #include "pdf/pdf_rob.h"
 #include "pdf/pdf_screen.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::pdf {
 namespace {
@@ -31,7 +31,7 @@ constexpr char kEndOfFileByte = 0x1A;
 class DocumentWriter {
  public:
   void Put(std::string_view bytes) {
-    report::Print(bytes);
+    print::Print(bytes);
     written_ += bytes.size();
   }
   void Line(std::string_view line) {
@@ -170,9 +170,9 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
   // The file is opened before printer output goes on: after an ended
   // capture, switching printer output on with no file open would open the
   // default printer and leave an empty job on it.
-  report::SetConsoleOutput(false);
-  report::SetPrinterFile(output, false);
-  report::SetPrinterOutput(true);
+  print::SetConsoleOutput(false);
+  print::SetPrinterFile(output, false);
+  print::SetPrinterOutput(true);
 
   DocumentWriter w;
   w.Line("%PDF-1.4");
@@ -250,9 +250,9 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
 
   WriteCrossReference(w);
 
-  report::SetPrinterFile("");
-  report::SetPrinterOutput(false);
-  report::SetConsoleOutput(true);
+  print::SetPrinterFile("");
+  print::SetPrinterOutput(false);
+  print::SetConsoleOutput(true);
   return output;
 }
 

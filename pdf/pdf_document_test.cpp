@@ -8,7 +8,7 @@
 
 #include "pdf/pdf_line.h"
 #include "pdf/pdf_test_dir.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::pdf {
 namespace {
@@ -304,17 +304,17 @@ TEST_F(PdfDocumentTest, OpensNoPrinterAfterAnEndedCapture) {
   // A report capture has just ended: the next switch of printer output to on
   // without a file would open the default printer.
   std::vector<std::string> opened;
-  report::SetDeviceOpener([&](std::string_view name) -> std::unique_ptr<report::OutputSink> {
+  print::SetDeviceOpener([&](std::string_view name) -> std::unique_ptr<print::OutputSink> {
     opened.emplace_back(name);
     return nullptr;
   });
-  report::SetPrinterFile("");
-  report::SetPrinterOutput(false);
+  print::SetPrinterFile("");
+  print::SetPrinterOutput(false);
   std::string pdf = Convert("x\r\n");
   EXPECT_EQ(opened, std::vector<std::string>{"PDF\\OUT.PDF"});  // asked only for the document itself
   EXPECT_NE(pdf.find("%%EOF\n"), std::string::npos);
-  EXPECT_TRUE(report::ConsoleOutput());
-  EXPECT_FALSE(report::PrinterOutput());
+  EXPECT_TRUE(print::ConsoleOutput());
+  EXPECT_FALSE(print::PrinterOutput());
 }
 
 }  // namespace

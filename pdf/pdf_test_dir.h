@@ -13,6 +13,7 @@
 
 #include "core/runtime.h"
 #include "platform/env.h"
+#include "platform/env_wrapper.h"
 
 namespace skelbo2::pdf::testing {
 
@@ -39,32 +40,12 @@ inline ::testing::AssertionResult PassesQpdfCheck(const std::string& path) {
 }
 
 // The real Env with a fixed local time, so documents can be compared byte for byte.
-class FixedTimeEnv : public platform::Env {
+class FixedTimeEnv : public platform::EnvWrapper {
  public:
-  explicit FixedTimeEnv(platform::Env& inner) : inner_(inner) {}
+  using EnvWrapper::EnvWrapper;
   platform::LocalTime now{2024, 3, 5, 14, 7, 9, 0, 60};
 
-  std::string MapName(std::string_view name) override { return inner_.MapName(name); }
-  platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
-                                                         const platform::OpenOptions& opts) override {
-    return inner_.Open(name, opts);
-  }
-  platform::Status Delete(std::string_view name) override { return inner_.Delete(name); }
-  platform::Status Rename(std::string_view from, std::string_view to) override {
-    return inner_.Rename(from, to);
-  }
-  platform::Status MakeDir(std::string_view name) override { return inner_.MakeDir(name); }
-  bool FileExists(std::string_view name) override { return inner_.FileExists(name); }
-  std::vector<std::string> ListFiles(std::string_view p) override { return inner_.ListFiles(p); }
   platform::LocalTime Now() override { return now; }
-  int64_t MonotonicNanos() override { return inner_.MonotonicNanos(); }
-  std::optional<std::string> GetEnv(std::string_view name) override { return inner_.GetEnv(name); }
-  platform::Result<int> Run(std::string_view program, const std::vector<std::string>& args) override {
-    return inner_.Run(program, args);
-  }
-
- private:
-  platform::Env& inner_;
 };
 
 class TempDirTest : public ::testing::Test {

@@ -51,4 +51,12 @@ constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<ch
 std::string AsciiUpper(std::string_view text);
 std::string AsciiLower(std::string_view text);
 
+// True when text begins with prefix, ASCII letters compared without case.
+constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (AsciiUpper(text[i]) != AsciiUpper(prefix[i])) return false;
+  return true;
+}
+
 }  // namespace skelbo2::platform

@@ -4,9 +4,20 @@
 
 namespace skelbo2::platform {
 
+// What the failed call was doing: a refused lock means different things.
+enum class OsCall {
+  kFile,       // any other call
+  kLock,       // a byte-range lock asked for by the program
+  kShareMode,  // the share-mode lock taken when a file is opened with sharing
+};
+
 // errno value -> DOS error number: ENOENT 2, ENOTDIR 3, EMFILE/ENFILE 4,
 // EACCES/EPERM/EISDIR/EROFS 5, EAGAIN/EWOULDBLOCK (a refused share lock) 32,
-// EEXIST 80, ENOSPC/EDQUOT 112, anything else the general failure code.
-int DosErrorFromErrno(int err);
+// EEXIST 80, ENOSPC/EDQUOT/EFBIG 112, anything else the general failure code.
+// A refused lock (EAGAIN, EACCES) is 33 for a byte-range lock and 32 for the
+// share-mode lock; a share-mode write lock on a descriptor not open for
+// writing (EBADF) is 5, access denied. Every OS error the platform reports
+// goes through here, and only here.
+int DosErrorFromErrno(int err, OsCall call = OsCall::kFile);
 
 }  // namespace skelbo2::platform

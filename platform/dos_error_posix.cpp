@@ -5,7 +5,10 @@
 
 namespace skelbo2::platform {
 
-int DosErrorFromErrno(int err) {
+int DosErrorFromErrno(int err, OsCall call) {
+  if (call != OsCall::kFile && (err == EAGAIN || err == EACCES))
+    return call == OsCall::kLock ? dos::kLockViolation : dos::kSharingViolation;
+  if (call == OsCall::kShareMode && err == EBADF) return dos::kAccessDenied;
   switch (err) {
     case 0: return dos::kOk;
     case ENOENT: return dos::kFileNotFound;
@@ -22,7 +25,8 @@ int DosErrorFromErrno(int err) {
     case EAGAIN: return dos::kSharingViolation;
     case EEXIST: return dos::kFileExists;
     case ENOSPC:
-    case EDQUOT: return dos::kDiskFull;
+    case EDQUOT:
+    case EFBIG: return dos::kDiskFull;
     default: return dos::kGeneralFailure;
   }
 }

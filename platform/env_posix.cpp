@@ -29,7 +29,8 @@ extern char** environ;
 namespace skelbo2::platform {
 namespace {
 
-Status Errno() { return Status::Error(DosErrorFromErrno(errno)); }
+// The failed call's errno, converted.
+Status Errno(OsCall call = OsCall::kFile) { return Status::Error(DosErrorFromErrno(errno, call)); }
 
 // One OFD lock request; EINTR while waiting is retried.
 int OfdLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
@@ -69,11 +70,13 @@ class PosixFile final : public File {
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      // A write that stops short fails with the cause, whatever was written
+      // before it: a full disk is a full disk for every caller.
       if (n < 0) {
         if (errno == EINTR) continue;
-        if (done > 0) return done;  // short write: the caller reports it
         return Errno();
       }
+      if (n == 0) return Status::Error(DosErrorFromErrno(ENOSPC));  // no progress: no room
       done += static_cast<size_t>(n);
     }
     return done;
@@ -100,10 +103,7 @@ class PosixFile final : public File {
   Status Lock(uint64_t offset, uint64_t length, LockKind kind, LockWait wait) override {
     if (length == 0) return Status::Ok();
     short type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;
-    if (OfdLock(fd_, type, offset, length, wait == LockWait::kWait) != 0) {
-      if (errno == EAGAIN || errno == EACCES) return Status::Error(dos::kLockViolation);
-      return Errno();
-    }
+    if (OfdLock(fd_, type, offset, length, wait == LockWait::kWait) != 0) return Errno(OsCall::kLock);
     return Status::Ok();
   }
 
@@ -160,11 +160,8 @@ class PosixEnv final : public Env {
     if (S_ISDIR(st.st_mode)) return Status::Error(dos::kAccessDenied);
     if (opts.share != Share::kNone) {
       bool exclusive = opts.share == Share::kExclusive;
-      if (OfdLock(fd, exclusive ? F_WRLCK : F_RDLCK, locks::kShareModeByte, 1, false) != 0) {
-        if (errno == EAGAIN || errno == EACCES) return Status::Error(dos::kSharingViolation);
-        if (errno == EBADF && exclusive) return Status::Error(dos::kAccessDenied);
-        return Errno();
-      }
+      if (OfdLock(fd, exclusive ? F_WRLCK : F_RDLCK, locks::kShareModeByte, 1, false) != 0)
+        return Errno(OsCall::kShareMode);
     }
     // Truncate only once the sharing check passed: a file another process has
     // open must not lose its contents to a refused create.
@@ -229,8 +226,7 @@ class PosixEnv final : public Env {
 
   std::vector<std::string> ListFiles(std::string_view pattern) override {
     std::string trimmed(TrimBlanks(pattern));
-    size_t cut = trimmed.find_last_of("\\/:");
-    std::string prefix = cut == std::string::npos ? "" : trimmed.substr(0, cut + 1);
+    std::string prefix = trimmed.substr(0, BaseNameStart(trimmed));
     std::string path = MapName(trimmed);
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);

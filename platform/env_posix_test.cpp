@@ -1,8 +1,10 @@
 // Env on a real file system, with real second processes for sharing and locks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -228,6 +230,28 @@ TEST_F(EnvTest, DirectoriesReadWriteAndErrors) {
   EXPECT_EQ(env().Open("missing.dbf", {}).error(), dos::kFileNotFound);
   EXPECT_EQ(env().Open("nodir\\x.dbf", {}).error(), dos::kFileNotFound);
   EXPECT_EQ(env().Open("dibalrms", {}).error(), dos::kAccessDenied);
+}
+
+// A write that gets part of its bytes out and then no more fails with the
+// cause, converted: callers see one code for a full disk, never a count.
+TEST_F(EnvTest, AWriteThatStopsShortFailsWithTheDiskFullCode) {
+  auto f = env().Open("tx.txt", {Access::kReadWrite, Share::kShared, Disposition::kCreateAlways});
+  ASSERT_TRUE(f.ok());
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 100;  // the file may not grow past 100 bytes
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto written = (*f)->WriteAt(0, std::string(150, 'x'));
+  auto none = (*f)->WriteAt(100, "y");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), dos::kDiskFull);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error(), dos::kDiskFull);
+  EXPECT_EQ(fs::file_size("tx.txt"), 100u);
 }
 
 TEST_F(EnvTest, RunsAProgramWithArgumentsAndNoShell) {

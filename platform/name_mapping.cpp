@@ -99,4 +99,14 @@ std::string MapName(std::string_view name, const EnvLookup& env) {
   return out;
 }
 
+size_t BaseNameStart(std::string_view name) {
+  const size_t sep = name.find_last_of("\\/:");
+  return sep == std::string_view::npos ? 0 : sep + 1;
+}
+
+size_t ExtensionDot(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot >= BaseNameStart(name) ? dot : std::string_view::npos;
+}
+
 }  // namespace skelbo2::platform

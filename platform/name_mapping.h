@@ -34,4 +34,12 @@ std::string MapName(std::string_view name, const EnvLookup& env);
 // Trims the outer blanks of a name (the program's own first step).
 std::string_view TrimBlanks(std::string_view name);
 
+// The program's names put "\", "/" or, after a drive letter, ":" between
+// their components. Where the last component begins: just after the last
+// separator, 0 when there is none.
+size_t BaseNameStart(std::string_view name);
+// The last "." of the last component (the start of its extension), npos when
+// the last component has none.
+size_t ExtensionDot(std::string_view name);
+
 }  // namespace skelbo2::platform

@@ -76,4 +76,24 @@ TEST_F(NameMappingTest, DriveLetters) {
   EXPECT_EQ(FoldName("E:\\x", Env()).rfind("/dev/null/", 0), 0u);
 }
 
+TEST(NameMapping, LastComponentAndItsExtension) {
+  struct Case {
+    const char* name;
+    size_t base, dot;
+  } cases[] = {
+      {"tx.txt", 0, 2},
+      {"DIBALRMS\\TX.TXT", 9, 11},
+      {"22/03/as", 6, std::string_view::npos},
+      {"C:tx", 2, std::string_view::npos},
+      {"rob.d\\wydruk", 6, std::string_view::npos},  // a dot in a folder is no extension
+      {"a.b.c", 0, 3},
+      {"dir\\", 4, std::string_view::npos},
+      {"", 0, std::string_view::npos},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(skelbo2::platform::BaseNameStart(c.name), c.base) << c.name;
+    EXPECT_EQ(skelbo2::platform::ExtensionDot(c.name), c.dot) << c.name;
+  }
+}
+
 }  // namespace

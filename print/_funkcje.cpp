@@ -9,7 +9,7 @@
 #include "console/menu.h"
 #include "core/runtime.h"
 #include "print/printer_destination.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::print {
 namespace {
@@ -70,8 +70,8 @@ bool Drukowac() {
 
 bool MojsetLpt() {
   if (!console::FileX("LPT.TXT")) return true;
-  if (Holds("LPT1")) report::SetPrinterFile("LPT1", false);
-  else if (Holds("LPT2")) report::SetPrinterFile("LPT2", false);
+  if (Holds("LPT1")) print::SetPrinterFile("LPT1", false);
+  else if (Holds("LPT2")) print::SetPrinterFile("LPT2", false);
   return true;
 }
 

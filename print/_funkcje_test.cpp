@@ -161,15 +161,15 @@ TEST_F(DrukowacTest, MenuPreselectsTheLastChoice) {
 
 TEST_F(DrukowacTest, MojsetLptPointsTheDestinationAtThePort) {
   EXPECT_TRUE(MojsetLpt());
-  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_FALSE(print::PrinterFileOpen());
   Put("LPT.TXT", "");
   MLpt() = "LPT1";
   EXPECT_TRUE(MojsetLpt());
-  EXPECT_EQ(report::PrinterFileName(), "LPT1");
+  EXPECT_EQ(print::PrinterFileName(), "LPT1");
   MLpt() = "LPT2";
   EXPECT_TRUE(MojsetLpt());
-  EXPECT_EQ(report::PrinterFileName(), "LPT2");
-  report::SetPrinterFile("");
+  EXPECT_EQ(print::PrinterFileName(), "LPT2");
+  print::SetPrinterFile("");
 }
 
 }  // namespace

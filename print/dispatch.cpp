@@ -14,7 +14,7 @@
 #include "print/printer_destination.h"
 #include "print/typefile.h"
 #include "print/w32tfile.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::print {
 namespace {
@@ -46,13 +46,13 @@ std::string PrinterName() {
 // The raw way: the destination opened for the print and closed after it, the
 // output switches as they were before.
 void PrintRaw(std::string_view file, const std::string& printer, int margin, int64_t first, int64_t last) {
-  const bool printer_was = report::SetPrinterOutput(true);
-  const bool console_was = report::SetConsoleOutput(false);
-  report::SetPrinterFile(printer, false);
+  const bool printer_was = print::SetPrinterOutput(true);
+  const bool console_was = print::SetConsoleOutput(false);
+  print::SetPrinterFile(printer, false);
   PrnTypeFile(file, margin, first, last);
-  report::SetPrinterFile("");
-  report::SetConsoleOutput(console_was);
-  report::SetPrinterOutput(printer_was);
+  print::SetPrinterFile("");
+  print::SetConsoleOutput(console_was);
+  print::SetPrinterOutput(printer_was);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "print/print_test_fixture.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::print {
 namespace {
@@ -139,15 +139,15 @@ TEST_F(DispatchTest, Win32TypeRendersAndNeverSendsRawBytes) {
 TEST_F(DispatchTest, RawPrintPutsTheOutputSwitchesBackSoTheClosingLineReachesTheScreen) {
   Put("raport.txt", kReport);
   console::SetLastKey('x');
-  ASSERT_TRUE(report::ConsoleOutput());
-  ASSERT_FALSE(report::PrinterOutput());
+  ASSERT_TRUE(print::ConsoleOutput());
+  ASSERT_FALSE(print::PrinterOutput());
   EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);
-  EXPECT_TRUE(report::ConsoleOutput());
-  EXPECT_FALSE(report::PrinterOutput());
-  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_TRUE(print::ConsoleOutput());
+  EXPECT_FALSE(print::PrinterOutput());
+  EXPECT_FALSE(print::PrinterFileOpen());
   console::ClearScreen();
   console::SetPos(0, 0);
-  report::NewLine("Koniec pracy programu Skelbo2");
+  print::NewLine("Koniec pracy programu Skelbo2");
   EXPECT_EQ(backend().RowUtf8(1), "Koniec pracy programu Skelbo2");
   EXPECT_EQ(Port("LPT1"), "\r\n" + kReport);
 }

@@ -25,7 +25,7 @@
 #include "core/error.h"
 #include "core/runtime.h"
 #include "print/printer_destination.h"
-#include "report/output.h"
+#include "print/output.h"
 #include "testkit/private_cupsd.h"
 
 namespace skelbo2::print::testing {

@@ -9,7 +9,7 @@
 #include "core/runtime.h"
 #include "platform/cp852.h"
 #include "platform/env.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::print {
 namespace {
@@ -43,13 +43,13 @@ bool RetryWrite(std::string_view name, int os_code) {
 }
 
 // A destination that could not be opened: its output goes nowhere.
-class ClosedSink final : public report::OutputSink {
+class ClosedSink final : public print::OutputSink {
  public:
   bool Write(std::string_view) override { return true; }
 };
 
 // A port's device, written straight through.
-class PortSink final : public report::OutputSink {
+class PortSink final : public print::OutputSink {
  public:
   PortSink(std::string port, std::unique_ptr<platform::File> file) : port_(std::move(port)), file_(std::move(file)) {}
   bool Write(std::string_view data) override {
@@ -72,7 +72,7 @@ class PortSink final : public report::OutputSink {
 
 // An installed printer: the output is collected in a temporary file and
 // handed to the spooler as one raw job when the destination closes.
-class PrinterSink final : public report::OutputSink {
+class PrinterSink final : public print::OutputSink {
  public:
   PrinterSink(platform::Spooler& spooler, std::string printer, std::unique_ptr<platform::SpoolFile> file)
       : spooler_(spooler), printer_(std::move(printer)), file_(std::move(file)) {}
@@ -110,7 +110,7 @@ class PrinterSink final : public report::OutputSink {
   bool written_ = false;
 };
 
-std::unique_ptr<report::OutputSink> OpenPort(const std::string& port, bool quiet) {
+std::unique_ptr<print::OutputSink> OpenPort(const std::string& port, bool quiet) {
   platform::OpenOptions opts;
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kNone;  // a device takes no part in file sharing
@@ -137,7 +137,7 @@ bool CanBePrinterName(std::string_view name) {
   return name.find_first_of("\\/: ") == std::string_view::npos;
 }
 
-std::unique_ptr<report::OutputSink> Open(platform::Spooler& spooler, std::string_view given) {
+std::unique_ptr<print::OutputSink> Open(platform::Spooler& spooler, std::string_view given) {
   std::string name(given);
   bool quiet = false;
   if (platform::AsciiUpper(name) == kDefaultPrinterName) {
@@ -171,7 +171,7 @@ platform::Spooler& ActiveSpooler() {
 
 void InstallPrinterDestination(platform::Spooler& spooler) {
   core::rt().Get<SpoolerChoice>().spooler = &spooler;
-  report::SetDeviceOpener([&spooler](std::string_view name) { return Open(spooler, name); });
+  print::SetDeviceOpener([&spooler](std::string_view name) { return Open(spooler, name); });
 }
 
 std::string PortOf(std::string_view name) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "print/print_test_fixture.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::print {
 namespace {
@@ -17,13 +17,13 @@ using DestinationTest = testing::PrintTest;
 
 // Opens name, writes through line output, closes.
 void Capture(std::string_view name, std::string_view bytes, bool additive = false) {
-  report::SetPrinterFile(name, additive);
-  bool was = report::SetPrinterOutput(true);
-  bool console = report::SetConsoleOutput(false);
-  report::Print(bytes);
-  report::SetPrinterFile("");
-  report::SetConsoleOutput(console);
-  report::SetPrinterOutput(was);
+  print::SetPrinterFile(name, additive);
+  bool was = print::SetPrinterOutput(true);
+  bool console = print::SetConsoleOutput(false);
+  print::Print(bytes);
+  print::SetPrinterFile("");
+  print::SetConsoleOutput(console);
+  print::SetPrinterOutput(was);
 }
 
 TEST_F(DestinationTest, PortsGoStraightToTheirDevices) {
@@ -62,15 +62,15 @@ TEST_F(DestinationTest, OtherNamesAreFilesWithPrnAddedWithoutAnExtension) {
 
 TEST_F(DestinationTest, InstalledPrinterGetsExactlyOneRawJobWhenClosed) {
   ASSERT_TRUE(Cups().AddQueue("Kasa"));
-  report::SetPrinterFile("KASA");
-  report::SetPrinterOutput(true);
-  report::SetConsoleOutput(false);
-  report::Print("\x1b" "E");
-  report::NewLine("Za\xbe\xa2\x88\xa9");
-  report::Print("\x0c");
+  print::SetPrinterFile("KASA");
+  print::SetPrinterOutput(true);
+  print::SetConsoleOutput(false);
+  print::Print("\x1b" "E");
+  print::NewLine("Za\xbe\xa2\x88\xa9");
+  print::Print("\x0c");
   EXPECT_TRUE(Cups().WaitIdle());
   EXPECT_TRUE(Cups().Jobs().empty()) << "nothing is sent before the destination closes";
-  report::SetPrinterFile("");
+  print::SetPrinterFile("");
   auto jobs = Cups().WaitForJobs(1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].queue, "Kasa");
@@ -97,13 +97,13 @@ TEST_F(DestinationTest, PrnIsTheDefaultPrinterOrElseLpt1) {
 
 TEST_F(DestinationTest, ClosedDestinationFallsBackToTheDefaultPrinterWhenOutputIsSwitchedOn) {
   ASSERT_TRUE(Cups().AddQueue("Biuro", true));
-  report::SetPrinterFile("out.txt");
-  report::SetPrinterFile("");
-  report::SetConsoleOutput(false);
-  report::SetPrinterOutput(true);
-  report::Print("stray");
-  report::SetPrinterFile("LPT2");  // closes the default printer's destination
-  report::SetPrinterOutput(false);
+  print::SetPrinterFile("out.txt");
+  print::SetPrinterFile("");
+  print::SetConsoleOutput(false);
+  print::SetPrinterOutput(true);
+  print::Print("stray");
+  print::SetPrinterFile("LPT2");  // closes the default printer's destination
+  print::SetPrinterOutput(false);
   auto jobs = Cups().WaitForJobs(1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].data, "stray");
@@ -111,23 +111,23 @@ TEST_F(DestinationTest, ClosedDestinationFallsBackToTheDefaultPrinterWhenOutputI
 
 TEST_F(DestinationTest, DefaultPrinterOpenedAndClosedWithoutOutputPrintsNoEmptyJob) {
   ASSERT_TRUE(Cups().AddQueue("Biuro", true));
-  report::SetPrinterFile("");
-  report::SetPrinterOutput(true);
-  report::SetPrinterFile("out.txt");
-  report::SetPrinterOutput(false);
-  report::SetPrinterFile("");
+  print::SetPrinterFile("");
+  print::SetPrinterOutput(true);
+  print::SetPrinterFile("out.txt");
+  print::SetPrinterOutput(false);
+  print::SetPrinterFile("");
   EXPECT_TRUE(Cups().WaitIdle());
   EXPECT_TRUE(Cups().Jobs().empty());
 }
 
 TEST_F(DestinationTest, FallbackWithoutAnyPrinterGoesNowhereWithoutAMessage) {
   SetEnv("SKELBO2_LPT1", dir_ + "/missing/lpt1.dev");
-  report::SetPrinterFile("");
-  report::SetConsoleOutput(false);
-  report::SetPrinterOutput(true);
-  report::Print("lost");
-  report::SetPrinterOutput(false);
-  report::SetPrinterFile("");
+  print::SetPrinterFile("");
+  print::SetConsoleOutput(false);
+  print::SetPrinterOutput(true);
+  print::Print("lost");
+  print::SetPrinterOutput(false);
+  print::SetPrinterFile("");
   EXPECT_TRUE(errors_.empty());
   EXPECT_FALSE(Exists("prn.prn"));
 }

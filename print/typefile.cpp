@@ -10,7 +10,7 @@
 #include "core/error.h"
 #include "core/runtime.h"
 #include "platform/env.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::print {
 namespace {
@@ -45,8 +45,8 @@ void PrnTypeFile(std::string_view name, int margin, int64_t first, int64_t last)
   console::CallPlace place("PRNTYPEFILE");
   std::unique_ptr<platform::File> file = OpenReport(name);
   if (!file) return;
-  const bool printer_was = report::SetPrinterOutput(true);
-  report::Print("\r\n");
+  const bool printer_was = print::SetPrinterOutput(true);
+  print::Print("\r\n");
 
   const std::string pad(static_cast<size_t>(std::max(margin, 0)), ' ');
   // The file is read ahead in large pieces; the blocks of the algorithm are
@@ -73,13 +73,13 @@ void PrnTypeFile(std::string_view name, int margin, int64_t first, int64_t last)
   const char* run = nullptr;
   size_t run_len = 0;
   auto flush = [&] {
-    if (run_len > 0) report::Print(std::string_view(run, run_len));
+    if (run_len > 0) print::Print(std::string_view(run, run_len));
     run_len = 0;
   };
   auto send = [&](const char* p, size_t len, bool with_margin) {
     if (with_margin && !pad.empty()) {
       flush();
-      report::Print(pad);
+      print::Print(pad);
     }
     if (run_len > 0 && run + run_len == p) {
       run_len += len;
@@ -131,7 +131,7 @@ void PrnTypeFile(std::string_view name, int margin, int64_t first, int64_t last)
     flush();  // the next block may refill the window
   }
   file.reset();
-  report::SetPrinterOutput(printer_was);
+  print::SetPrinterOutput(printer_was);
 }
 
 }  // namespace skelbo2::print

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "print/print_test_fixture.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::print {
 namespace {
@@ -52,9 +52,9 @@ class TypeFileTest : public testing::PrintTest, public ::testing::WithParamInter
 TEST_P(TypeFileTest, SendsCrLfThenTheLines) {
   const TypeCase& c = GetParam();
   Put("report.txt", c.file);
-  report::SetPrinterFile("out.txt");
+  print::SetPrinterFile("out.txt");
   PrnTypeFile("REPORT.TXT", c.margin, c.first, c.last);
-  report::SetPrinterFile("");
+  print::SetPrinterFile("");
   EXPECT_EQ(Get("out.txt"), "\r\n" + c.expected);
   EXPECT_TRUE(errors_.empty());
 }
@@ -66,20 +66,20 @@ using TypeFileSwitchTest = testing::PrintTest;
 
 TEST_F(TypeFileSwitchTest, PrinterOutputIsOnForThePrintAndAsBeforeAfterwards) {
   Put("report.txt", "a\r\n");
-  report::SetPrinterFile("out.txt");
-  ASSERT_FALSE(report::PrinterOutput());
+  print::SetPrinterFile("out.txt");
+  ASSERT_FALSE(print::PrinterOutput());
   PrnTypeFile("report.txt", 0, 0, kToTheEnd);
-  EXPECT_FALSE(report::PrinterOutput());
-  report::Print("not captured");
-  report::SetPrinterFile("");
+  EXPECT_FALSE(print::PrinterOutput());
+  print::Print("not captured");
+  print::SetPrinterFile("");
   EXPECT_EQ(Get("out.txt"), "\r\na\r\n");
 }
 
 TEST_F(TypeFileSwitchTest, MissingFileRaisesTheOpenErrorAndDefaultPrintsNothing) {
-  report::SetPrinterFile("out.txt");
+  print::SetPrinterFile("out.txt");
   answers_ = {core::ErrorAnswer::kRetry, core::ErrorAnswer::kDefault};
   PrnTypeFile("BRAK.TXT", 0, 0, kToTheEnd);
-  report::SetPrinterFile("");
+  print::SetPrinterFile("");
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_EQ(errors_[0].subsystem, "BASE");
   EXPECT_EQ(errors_[0].subcode, 2011);
@@ -90,14 +90,14 @@ TEST_F(TypeFileSwitchTest, MissingFileRaisesTheOpenErrorAndDefaultPrintsNothing)
 }
 
 TEST_F(TypeFileSwitchTest, RetryAfterTheFileAppearedPrintsIt) {
-  report::SetPrinterFile("out.txt");
+  print::SetPrinterFile("out.txt");
   session_->runtime().set_error_handler([&](const core::ErrorRecord& e) {
     errors_.push_back(e);
     Put("late.txt", "x\r\n");
     return core::ErrorAnswer::kRetry;
   });
   PrnTypeFile("late.txt", 0, 0, kToTheEnd);
-  report::SetPrinterFile("");
+  print::SetPrinterFile("");
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_EQ(Get("out.txt"), "\r\nx\r\n");
 }

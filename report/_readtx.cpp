@@ -11,6 +11,8 @@
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "core/runtime.h"
+#include "core/settings.h"
+#include "pdf/pdf.h"
 #include "platform/cp852.h"
 #include "report/viewer_print.h"
 
@@ -67,24 +69,15 @@ ViewerState& Viewer() {
   return *v;
 }
 
-bool StartsWithUpper(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (platform::AsciiUpper(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
 // --- Scrolling commands ---------------------------------------------------------
 
-void SeekAndFill(ViewerState& v, KeyLoopState& k, uint64_t pos) {
+void SeekAndFill(ViewerState& v, KeyLoopState&, uint64_t pos) {
   v.handle.pos = pos;
-  k.wskaznik = pos;
   FillArray();
 }
 
-void RewindAndFill(ViewerState& v, KeyLoopState& k, uint64_t from, int rows) {
-  k.wskaznik = Rewind(v.handle, rows, from);
+void RewindAndFill(ViewerState& v, KeyLoopState&, uint64_t from, int rows) {
+  Rewind(v.handle, rows, from);
   FillArray();
 }
 
@@ -118,6 +111,15 @@ void FarRight(ViewerState& v, KeyLoopState&) {
 void FarLeft(ViewerState& v, KeyLoopState&) { v.wyrown = v.wyrown > 40 ? v.wyrown - 40 : 1; }
 void FirstColumn(ViewerState& v, KeyLoopState&) { v.wyrown = 1; }
 
+// Alt-P copies the file named by PLIK (not necessarily the one shown) into
+// this station's request marker and ends the viewer; report capture makes the
+// PDF copy once the viewer has closed.
+void AskForPdf(ViewerState&, KeyLoopState& k) {
+  const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
+  k.plik_wyn = pdf::WriteRequestMarker(values.plik, values.stacja);
+  console::StuffKeys("\x1b");
+}
+
 std::map<int, ViewerCommand>& Commands() {
   ViewerCommands& c = core::rt().Get<ViewerCommands>();
   if (!c.filled) {
@@ -134,6 +136,7 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kEnd, FarRight);
     c.table.emplace(key::kHome, FarLeft);
     c.table.emplace(key::kEnter, FirstColumn);
+    c.table.emplace(key::kAltP, AskForPdf);
     c.table.emplace(key::kF5, PrintWholeFile);
     // The calculator puts the screen back itself: no repaint follows.
     c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::Kalk(); });
@@ -262,7 +265,7 @@ int ReadText(std::string_view name, int, int, int, int, int) {
   ViewerState v;
   core::ScopedValue<ViewerState> installed(v);
   v.plik_tekstowy = std::string(name);
-  v.help = StartsWithUpper(name, "POMOC.TXT");
+  v.help = platform::StartsWithNoCase(name, "POMOC.TXT");
   if (v.help) v.dol = 22;
   v.wysokosc_okna = v.dol - v.gora + 1;
   v.szerokosc_okna = v.prawy - v.lewy + 1;
@@ -321,11 +324,5 @@ int ProcessKey() {
   }
   return 0;
 }
-
-void AddViewerCommand(int key_code, ViewerCommand command) {
-  Commands()[key_code] = std::move(command);
-}
-
-bool HasViewerCommand(int key_code) { return Commands().count(key_code) != 0; }
 
 }  // namespace skelbo2::report

@@ -17,8 +17,8 @@
 // installs a KeyLoopState the same way. Both are found with rt().Find<T>().
 //
 // Key loop. ProcessKey reads keys until Esc. The keys it knows are a table of
-// (key code, command); commands that need more of the system (printing,
-// copies, e-mail) join that table with AddViewerCommand without touching the loop.
+// (key code, command): the scrolling keys, and Alt-P, which asks for a PDF
+// copy of the report (pdf/pdf.h) and ends the viewer.
 #pragma once
 
 #include <cstdint>
@@ -65,10 +65,7 @@ struct ViewerState {
 
 // The key loop's values, alive while ProcessKey runs.
 struct KeyLoopState {
-  uint64_t wskaznik = 0;              // last position set by a seek or Rewind; only kept
   std::string plik_wyn = std::string(50, ' ');  // target of the copy commands
-  std::string plik_2;                 // temporary print file
-  int m_n1 = 0;                       // blank lines before printing
 };
 
 // --- Reading ------------------------------------------------------------------
@@ -106,9 +103,5 @@ int ProcessKey();
 // A command of the key loop. It runs with the viewer and key-loop state
 // installed; afterwards the loop asks DispArray for the next key.
 using ViewerCommand = std::function<void(ViewerState&, KeyLoopState&)>;
-// Adds (or replaces) the command for a key code in this runtime's key table.
-void AddViewerCommand(int key_code, ViewerCommand command);
-// True when the key table has a command for the code.
-bool HasViewerCommand(int key_code);
 
 }  // namespace skelbo2::report

@@ -11,7 +11,7 @@
 #include "platform/env.h"
 #include "print/_funkcje.h"
 #include "print/dispatch.h"
-#include "report/output.h"
+#include "print/output.h"
 
 namespace skelbo2::report {
 namespace {
@@ -35,29 +35,29 @@ constexpr char kEndOfFile = 0x1A;
 // default printer instead of a file.
 bool SaveText(const std::string& file, std::string_view text, bool line_end) {
   if (file.empty()) return false;
-  SetConsoleOutput(false);
-  SetPrinterFile(file, false);
-  SetPrinterOutput(true);
-  const bool open = PrinterFileOpen();
-  Print(text);
-  if (line_end) NewLine();
-  SetPrinterFile("");
-  SetPrinterOutput(false);
-  SetConsoleOutput(true);
+  print::SetConsoleOutput(false);
+  print::SetPrinterFile(file, false);
+  print::SetPrinterOutput(true);
+  const bool open = print::PrinterFileOpen();
+  print::Print(text);
+  if (line_end) print::NewLine();
+  print::SetPrinterFile("");
+  print::SetPrinterOutput(false);
+  print::SetConsoleOutput(true);
   return open;
 }
 
 // A file that does not exist yet starts as CR LF and the end-of-file byte.
 void CreateEmpty(const std::string& file) {
   if (file.empty()) return;
-  SetPrinterFile(file, false);
-  SetPrinterOutput(true);
-  SetConsoleOutput(false);
-  Print("");
-  NewLine(std::string_view(&kEndOfFile, 1));
-  SetPrinterFile("");
-  SetPrinterOutput(false);
-  SetConsoleOutput(true);
+  print::SetPrinterFile(file, false);
+  print::SetPrinterOutput(true);
+  print::SetConsoleOutput(false);
+  print::Print("");
+  print::NewLine(std::string_view(&kEndOfFile, 1));
+  print::SetPrinterFile("");
+  print::SetPrinterOutput(false);
+  print::SetConsoleOutput(true);
 }
 
 // The whole content of the file; empty when it cannot be read.
@@ -153,7 +153,7 @@ bool Medit(std::string_view file) {
   MeditState s;
   core::ScopedValue<MeditState> visible(s);
   // Saves go through the output layer, which names the file; read that one.
-  s.pcfilename = PrinterFileNameFor(file);
+  s.pcfilename = print::PrinterFileNameFor(file);
   s.bylo_alt_p = false;
   s.pierwszy = true;
   if (!console::FileX(s.pcfilename)) CreateEmpty(s.pcfilename);

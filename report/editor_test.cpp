@@ -17,7 +17,8 @@
 #include "console/headless_session.h"
 #include "console/memo_widget.h"
 #include "core/runtime.h"
-#include "report/output.h"
+#include "print/output.h"
+#include "print/printer_destination.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -255,7 +256,7 @@ TEST_F(MeditTest, NameWithoutExtensionIsEditedWhereItIsSaved) {
 // editor writes nothing instead.
 TEST_F(MeditTest, BlankNameSendsNothingToThePrinter) {
   std::string printed;
-  class Recorder : public report::OutputSink {
+  class Recorder : public print::OutputSink {
    public:
     explicit Recorder(std::string& out) : out_(out) {}
     bool Write(std::string_view data) override {
@@ -266,7 +267,7 @@ TEST_F(MeditTest, BlankNameSendsNothingToThePrinter) {
    private:
     std::string& out_;
   };
-  report::SetDeviceOpener([&](std::string_view) { return std::make_unique<Recorder>(printed); });
+  print::SetDeviceOpener([&](std::string_view) { return std::make_unique<Recorder>(printed); });
   Keys({'x', key::kEsc});
   EXPECT_TRUE(report::Medit("  "));
   EXPECT_EQ(printed, "");

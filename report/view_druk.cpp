@@ -9,9 +9,11 @@
 #include "console/getsys.h"
 #include "core/error.h"
 #include "core/runtime.h"
+#include "core/settings.h"
+#include "pdf/pdf.h"
 #include "platform/cp852.h"
+#include "print/output.h"
 #include "report/_readtx.h"
-#include "report/output.h"
 
 namespace skelbo2::report {
 namespace {
@@ -22,7 +24,6 @@ constexpr int kFirstFallback = 51, kLastFallback = 99;
 
 struct GeneratorRegistry {
   std::map<std::string, ReportGenerator> by_name;  // key upper-cased
-  PdfCopyStep pdf_copy;                             // plugged in by the program
 };
 
 // Deletes the file when it exists; true when no file of the name is left.
@@ -50,9 +51,9 @@ std::string ChooseReportFile(const std::string& pplik) {
 class Capture {
  public:
   explicit Capture(const std::string& file) {
-    SetPrinterFile(file, false);
-    SetConsoleOutput(false);
-    SetPrinterOutput(true);
+    print::SetPrinterFile(file, false);
+    print::SetConsoleOutput(false);
+    print::SetPrinterOutput(true);
   }
   ~Capture() {
     if (!ended_) Finish();
@@ -61,16 +62,16 @@ class Capture {
   bool End() {
     Finish();
     ended_ = true;
-    return LastPrinterFileComplete();
+    return print::LastPrinterFileComplete();
   }
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
 
  private:
   static void Finish() {
-    SetConsoleOutput(true);
-    SetPrinterOutput(false);
-    SetPrinterFile("");
+    print::SetConsoleOutput(true);
+    print::SetPrinterOutput(false);
+    print::SetPrinterFile("");
     console::SetCursorShape(1);
   }
   bool ended_ = false;
@@ -98,8 +99,6 @@ void RegisterReportGenerator(std::string_view name, ReportGenerator generator) {
   core::rt().Get<GeneratorRegistry>().by_name[platform::AsciiUpper(name)] = std::move(generator);
 }
 
-void SetPdfCopyStep(PdfCopyStep step) { core::rt().Get<GeneratorRegistry>().pdf_copy = std::move(step); }
-
 const ReportGenerator* FindReportGenerator(std::string_view name) {
   auto& registry = core::rt().Get<GeneratorRegistry>().by_name;
   auto it = registry.find(platform::AsciiUpper(name));
@@ -121,7 +120,7 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
               std::vector<core::Value*> params, ReportOutcome* outcome) {
   console::CallPlace place("VIEW_DRUK");
   // An error report made while a report runs shows where its output went.
-  AddCaptureToErrorLog();
+  print::AddCaptureToErrorLog();
   ReportContext report{std::string(procedura), std::string(pplik), std::move(params)};
   if (report.params.size() > 3) report.params.resize(3);
   core::ScopedValue<ReportContext> installed(report);
@@ -136,8 +135,8 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
     report.pplik = ChooseReportFile(report.pplik);
     Capture capture(report.pplik);
     if (console::FileX("AAA.111")) {
-      Print(report.procedura);
-      NewLine();
+      print::Print(report.procedura);
+      print::NewLine();
     }
     RunGenerator(report);
     complete = capture.End();
@@ -153,7 +152,7 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
   console::SetColour("");
   console::SetCursorShape(0);
   console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
-  if (const PdfCopyStep& pdf_copy = core::rt().Get<GeneratorRegistry>().pdf_copy) pdf_copy(report.pplik);
+  pdf::ConvertRequested(report.pplik, core::rt().Get<core::ProgramValues>().stacja);
   return true;
 }
 

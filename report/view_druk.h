@@ -57,18 +57,14 @@ struct ReportOutcome {
 
 // Runs the generator procedura (unless it is empty) with its output captured
 // into pplik, shows pplik in the viewer, or "Brak pliku " + pplik when it does
-// not exist, and puts back the message-window area. Always returns true.
-// At most three params are handed on. When outcome is given it is filled in
-// (a report only shown is complete).
+// not exist, and puts back the message-window area. Then makes the PDF copy
+// of the report file actually shown (a fallback name when one was chosen)
+// when the viewer's Alt-P asked for one (pdf::ConvertRequested). Always
+// returns true. At most three params are handed on. When outcome is given it
+// is filled in (a report only shown is complete).
 bool ViewDruk(std::string_view procedura, std::string_view pplik,
               std::vector<core::Value*> params = {}, ReportOutcome* outcome = nullptr);
 
-// The PDF copy made after the viewer has closed (when the viewer's Alt-P asked
-// for one). The converter lives above report capture, so the program plugs it
-// in here; without a hook no PDF copy is made. The hook gets the report file
-// actually shown (a fallback name when one was chosen).
-using PdfCopyStep = std::function<void(std::string_view pplik)>;
-void SetPdfCopyStep(PdfCopyStep step);
 
 // Fallback report name n (51..99): the name with the two characters before its
 // last four replaced by n as two digits ("DIBALRMS\TX.TXT", 51 gives

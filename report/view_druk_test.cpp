@@ -17,7 +17,7 @@
 #include "platform/env.h"
 #include "platform/headless_backend.h"
 #include "report/_readtx.h"
-#include "report/output.h"
+#include "print/output.h"
 #include "tables/recording_env.h"
 #include "testkit/full_disk_env.h"
 
@@ -92,10 +92,10 @@ class ViewDrukTest : public ::testing::Test {
     report::RegisterReportGenerator("SKELBO2_TXT", [this](std::span<core::Value* const>) {
       ++generator_runs_;
       during_run_row17_ = backend_->RowUtf8(17);
-      report::Print("0001JABLKA");
-      report::NewLine();
-      report::Print("0002GRUSZKI");
-      report::NewLine();
+      print::Print("0001JABLKA");
+      print::NewLine();
+      print::Print("0002GRUSZKI");
+      print::NewLine();
     });
   }
 
@@ -131,9 +131,9 @@ TEST_F(ViewDrukTest, CapturesTheGeneratorsOutputAndShowsIt) {
   EXPECT_EQ(backend_->RowUtf8(16), std::string(35, ' ') + "under the window");
   EXPECT_EQ(backend_->RowUtf8(17), "");
   // Capture is over: console on, printer off, no printer file.
-  EXPECT_TRUE(report::ConsoleOutput());
-  EXPECT_FALSE(report::PrinterOutput());
-  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_TRUE(print::ConsoleOutput());
+  EXPECT_FALSE(print::PrinterOutput());
+  EXPECT_FALSE(print::PrinterFileOpen());
   EXPECT_EQ(console::CursorShape(), 0);
   EXPECT_EQ(core::rt().Find<report::ReportContext>(), nullptr);
   EXPECT_TRUE(backend_->timed.empty());  // no message waited
@@ -168,7 +168,7 @@ TEST_F(ViewDrukTest, EmptyGeneratorNameOnlyShows) {
 TEST_F(ViewDrukTest, ParametersAreHandedOnByReference) {
   report::RegisterReportGenerator("ZMIEN", [](std::span<core::Value* const> params) {
     ASSERT_EQ(params.size(), 2u);
-    report::Print(params[0]->text());
+    print::Print(params[0]->text());
     *params[1] = core::Value("changed");
   });
   core::Value a("first"), b("second");
@@ -262,8 +262,8 @@ TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
   console::InstallErrorSys("skelbo2");
   report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
     console::CallPlace place("SKELBO2_TXT");
-    report::Print("0001JABLKA");
-    report::NewLine();
+    print::Print("0001JABLKA");
+    print::NewLine();
     core::Raise(AssortmentReadError());
   });
   backend_->SetIdleHook([this] { backend_->PushKey('q'); });
@@ -275,7 +275,7 @@ TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
   EXPECT_NE(log.find("Printer file......: DIBALRMS\\TX.TXT"), std::string::npos);
   EXPECT_EQ(log.find(dir_.string()), std::string::npos);
   // Capture ended on the way out and nothing written was lost.
-  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_FALSE(print::PrinterFileOpen());
   EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n");
 }
 
@@ -293,14 +293,14 @@ TEST_F(ViewDrukTest, QuitWhileTheReportFileCannotBeWrittenStillEndsTheProgram) {
     session.backend().PushKey('q');
   });
   report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
-    report::Print("0001JABLKA");
-    report::NewLine();
+    print::Print("0001JABLKA");
+    print::NewLine();
     core::Raise(AssortmentReadError());
   });
   EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
   EXPECT_EQ(alerts, 1);
-  EXPECT_FALSE(report::PrinterFileOpen());
-  EXPECT_TRUE(report::ConsoleOutput());
+  EXPECT_FALSE(print::PrinterFileOpen());
+  EXPECT_TRUE(print::ConsoleOutput());
   EXPECT_NE(Read("error.log").find("Read error"), std::string::npos);
 }
 
@@ -328,8 +328,8 @@ class ReportOnFullDiskTest : public ViewDrukTest, public ::testing::WithParamInt
   static void RegisterRecords(int records) {
     report::RegisterReportGenerator("SKELBO2_TXT", [records](std::span<core::Value* const>) {
       for (int i = 0; i < records; ++i) {
-        report::Print(std::string(128, static_cast<char>('A' + i % 26)));
-        report::NewLine();
+        print::Print(std::string(128, static_cast<char>('A' + i % 26)));
+        print::NewLine();
       }
     });
   }
@@ -352,8 +352,8 @@ TEST_P(ReportOnFullDiskTest, QuitAtTheWriteErrorEndsTheProgramWithItsReport) {
   EXPECT_EQ(session.runtime().exit_code(), 1);
   EXPECT_NE(Read("error.log").find("Write error"), std::string::npos);
   // Capture is over: the console shows line output again, no file is open.
-  EXPECT_TRUE(report::ConsoleOutput());
-  EXPECT_FALSE(report::PrinterFileOpen());
+  EXPECT_TRUE(print::ConsoleOutput());
+  EXPECT_FALSE(print::PrinterFileOpen());
   EXPECT_NE(session.backend().ScreenUtf8().find("Error at ...: "), std::string::npos);
   EXPECT_EQ(fs::file_size("dibalrms/tx.txt"), GetParam().full_at);
 }
@@ -373,7 +373,7 @@ TEST_P(ReportOnFullDiskTest, DefaultAtTheWriteErrorMarksTheReportIncomplete) {
   EXPECT_GE(errors, 1);
   EXPECT_EQ(outcome.file, "DIBALRMS\\TX.TXT");
   EXPECT_FALSE(outcome.complete);
-  EXPECT_FALSE(report::LastPrinterFileComplete());
+  EXPECT_FALSE(print::LastPrinterFileComplete());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -385,8 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewDrukTest, AWholeReportIsComplete) {
   report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
-    report::Print("0001JABLKA");
-    report::NewLine();
+    print::Print("0001JABLKA");
+    print::NewLine();
   });
   report::ReportOutcome outcome{"", false};
   report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome);

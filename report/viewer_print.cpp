@@ -8,7 +8,7 @@
 
 namespace skelbo2::report {
 
-void PrintWholeFile(ViewerState& v, KeyLoopState& k) {
+void PrintWholeFile(ViewerState& v, KeyLoopState&) {
   if (print::Drukowac()) {
     print::FileToPrinter(v.plik_tekstowy);
     const ReportContext* report = CurrentReport();
@@ -17,7 +17,6 @@ void PrintWholeFile(ViewerState& v, KeyLoopState& k) {
   }
   v.l_tex1_1 = -1;
   v.handle.pos = 0;
-  k.wskaznik = 0;
   FillArray();
 }
 

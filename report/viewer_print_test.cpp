@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "print/print_test_fixture.h"
-#include "report/output.h"
+#include "print/output.h"
 #include "report/view_druk.h"
 
 namespace skelbo2::report {
@@ -26,7 +26,7 @@ class ViewerF5Test : public print::testing::PrintTest {
     Put("vat.ini", "[System]\r\nPrinterName=Kasa\r\n");
     for (const char* name : {"WIERSZE_X", "ZESTAW"}) {
       RegisterReportGenerator(name, [](std::span<core::Value* const>) {
-        for (int i = 1; i <= 60; ++i) NewLine("wiersz " + std::to_string(i));
+        for (int i = 1; i <= 60; ++i) print::NewLine("wiersz " + std::to_string(i));
       });
     }
     // One key each time the program waits for one; the screen's top row is
@@ -52,8 +52,8 @@ TEST_F(ViewerF5Test, PrintsTheFileOnceAndReturnsToTheTop) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].data, Printed());
   EXPECT_EQ(top_row_, "") << "the report begins with CR LF: its first row is empty";
-  EXPECT_TRUE(ConsoleOutput());
-  EXPECT_FALSE(PrinterOutput());
+  EXPECT_TRUE(print::ConsoleOutput());
+  EXPECT_FALSE(print::PrinterOutput());
 }
 
 TEST_F(ViewerF5Test, NorwegiaPrintsReportsOfWierszGeneratorsTwice) {

@@ -1,11 +1,13 @@
 #include "tables/dbf_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/date_format.h"
 #include "core/number_format.h"
 #include "platform/cp852.h"
+#include "platform/name_mapping.h"
 #include "tables/bytes.h"
 
 namespace skelbo2::tables {
@@ -59,17 +61,36 @@ std::optional<DbfHeader> ParseDbfHeader(std::string_view b) {
   if (h.version != 0x03 && h.version != 0x30 && h.version != 0x83 && h.version != 0xF5) {
     return std::nullopt;
   }
-  h.year = static_cast<uint8_t>(b[1]);
-  h.month = static_cast<uint8_t>(b[2]);
-  h.day = static_cast<uint8_t>(b[3]);
-  h.stored_record_count = bytes::Le32(b.data() + 4);
-  h.header_length = bytes::Le16(b.data() + 8);
-  h.stored_record_length = bytes::Le16(b.data() + 10);
-  h.flags = static_cast<uint8_t>(b[28]);
-  h.language_driver = static_cast<uint8_t>(b[29]);
-  h.has_memo = h.version == 0x83 || h.version == 0xF5 || (h.version == 0x30 && (h.flags & 0x02));
-  h.raw.assign(b.data(), kDbfHeaderSize);
+  h.header_length = bytes::Le16(b.data() + dbf_header::kHeaderLength);
+  h.flags = static_cast<uint8_t>(b[dbf_header::kFlags]);
+  h.has_memo = h.version == 0x83 || h.version == 0xF5 || (h.version == 0x30 && (h.flags & dbf_header::kMemoFlag));
   return h;
+}
+
+std::string EncodeDbfHeaderUpdate(uint8_t version, DbfDate date, uint32_t record_count,
+                                  uint16_t header_length, uint32_t record_length) {
+  std::string head(dbf_header::kUpdatedPart, '\0');
+  head[dbf_header::kVersion] = static_cast<char>(version);
+  head[dbf_header::kYear] = static_cast<char>(std::clamp(date.year - 1900, 0, 255));
+  head[dbf_header::kYear + 1] = static_cast<char>(date.month);
+  head[dbf_header::kYear + 2] = static_cast<char>(date.day);
+  bytes::PutLe32(head.data() + dbf_header::kRecordCount, record_count);
+  bytes::PutLe16(head.data() + dbf_header::kHeaderLength, header_length);
+  bytes::PutLe16(head.data() + dbf_header::kRecordLength,
+                 static_cast<uint16_t>(std::min<uint32_t>(record_length, 0xFFFF)));
+  return head;
+}
+
+std::string EncodeNewDbf(const std::vector<DbfField>& fields, uint32_t record_length, DbfDate date) {
+  // The header, the descriptors, the terminator and a zero byte; then the end-of-file byte.
+  const auto header_length = static_cast<uint16_t>(kDbfHeaderSize + kDbfDescriptorSize * fields.size() + 2);
+  std::string image = EncodeDbfHeaderUpdate(kPlainVersion, date, 0, header_length, record_length);
+  image.resize(kDbfHeaderSize, '\0');
+  for (const auto& f : fields) image += FieldDescriptor(f);
+  image += kDescriptorTerminator;
+  image += '\0';
+  image += kEndOfFileByte;
+  return image;
 }
 
 size_t DescriptorSlots(const DbfHeader& header) {
@@ -124,9 +145,8 @@ uint32_t RecordLength(const std::vector<DbfField>& fields) {
 
 std::string MemoFileName(std::string_view table_name, uint8_t version) {
   std::string name(table_name);
-  size_t sep = name.find_last_of("\\/:");
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name.resize(dot);
+  size_t dot = platform::ExtensionDot(name);
+  if (dot != std::string::npos) name.resize(dot);
   name += (version == 0x30 || version == 0xF5) ? ".fpt" : ".dbt";
   return name;
 }

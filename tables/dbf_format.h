@@ -1,8 +1,9 @@
 // The DBF file format: header, field descriptors and field values.
 //
 // Pure functions over bytes, no I/O: the table engine (table.h) reads the
-// bytes and hands them here. Every parse checks its input against the end of
-// the buffer; a header that does not parse is a corrupt table.
+// bytes and hands them here, and writes what the encoders here give. Every
+// parse checks its input against the end of the buffer; a header that does
+// not parse is a corrupt table.
 //
 // File header, the first 32 bytes (little-endian numbers):
 //   0   1  version: 0x03, 0x30, 0x83, 0xF5 accepted. 0x83 and 0xF5, or 0x30
@@ -41,6 +42,19 @@ inline constexpr char kEndOfFileByte = 0x1A;
 inline constexpr char kDeletedMark = '*';
 inline constexpr char kLiveMark = ' ';
 
+// Offsets in the 32-byte file header (the table above).
+namespace dbf_header {
+inline constexpr size_t kVersion = 0;
+inline constexpr size_t kYear = 1;  // then month, day
+inline constexpr size_t kRecordCount = 4;
+inline constexpr size_t kHeaderLength = 8;
+inline constexpr size_t kRecordLength = 10;
+inline constexpr size_t kFlags = 28;
+inline constexpr size_t kUpdatedPart = 12;  // version to record length: what an append rewrites
+inline constexpr uint8_t kMemoFlag = 0x02;
+}  // namespace dbf_header
+inline constexpr uint8_t kPlainVersion = 0x03;  // a table without memo fields
+
 struct DbfField {
   std::string name;   // upper case, at most 10 characters
   char type = 'C';    // one of C N F D L M I 2 4 8 B
@@ -49,21 +63,32 @@ struct DbfField {
   uint32_t offset = 0;    // within the record; 1 for the first field (after the mark)
 };
 
+// What the engine reads of a header; the other bytes are never rewritten.
 struct DbfHeader {
-  uint8_t version = 0x03;
-  uint8_t year = 0, month = 0, day = 0;  // year - 1900
-  uint32_t stored_record_count = 0;
+  uint8_t version = kPlainVersion;
   uint16_t header_length = 0;
-  uint16_t stored_record_length = 0;
   uint8_t flags = 0;
-  uint8_t language_driver = 0;
   bool has_memo = false;
-  std::string raw;  // the 32 bytes as read, so a rewrite preserves what we do not interpret
+};
+
+// The date of the last update as the header stores it.
+struct DbfDate {
+  int year = 1900, month = 1, day = 1;
 };
 
 // Parses the 32-byte header. Empty when the buffer is short or the version
 // byte is not one of the accepted ones.
 std::optional<DbfHeader> ParseDbfHeader(std::string_view bytes);
+
+// The first 12 header bytes as an append rewrites them: version, date of the
+// update (year - 1900, kept within 0..255), record count, header length and
+// record length (at most 0xFFFF).
+std::string EncodeDbfHeaderUpdate(uint8_t version, DbfDate date, uint32_t record_count,
+                                  uint16_t header_length, uint32_t record_length);
+
+// The header of a new, empty table of these fields: the 32 bytes, the
+// descriptors, the terminator, a zero byte and the end-of-file byte.
+std::string EncodeNewDbf(const std::vector<DbfField>& fields, uint32_t record_length, DbfDate date);
 
 // Number of descriptors the header length announces ((length - 32) / 32).
 size_t DescriptorSlots(const DbfHeader& header);

@@ -55,6 +55,30 @@ TEST(DbfFormatTest, VersionsAndMemoFlag) {
   EXPECT_FALSE(ParseDbfHeader(std::string(31, '\x03')));
 }
 
+// What the engine writes parses back, and every byte sits where the suite's
+// programs read it.
+TEST(DbfFormatTest, EncodedHeadersParseBack) {
+  const std::vector<DbfField> fields = {{"KOD13", 'C', 13, 0, 1}, {"CENA2", 'N', 10, 2, 14}};
+  const std::string image = EncodeNewDbf(fields, 24, {2026, 12, 16});
+  ASSERT_EQ(image.size(), 32u + 2 * 32 + 3);
+  auto h = ParseDbfHeader(image);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->version, kPlainVersion);
+  EXPECT_EQ(h->header_length, 32u + 2 * 32 + 2);
+  EXPECT_FALSE(h->has_memo);
+  auto parsed = ParseDbfFields(std::string_view(image).substr(32), DescriptorSlots(*h));
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->size(), 2u);
+  EXPECT_EQ((*parsed)[1].name, "CENA2");
+  EXPECT_EQ(RecordLength(*parsed), 24u);
+  EXPECT_EQ(image.substr(image.size() - 3), std::string("\x0D\x00\x1A", 3));
+
+  const std::string update = EncodeDbfHeaderUpdate(0x83, {2200, 2, 3}, 0x01020304, 0x0161, 0x12345);
+  EXPECT_EQ(update, std::string("\x83\xFF\x02\x03\x04\x03\x02\x01\x61\x01\xFF\xFF", 12))
+      << "year past 2155 stays 255, record length capped";
+  EXPECT_EQ(EncodeDbfHeaderUpdate(0x03, {1899, 1, 1}, 0, 0, 0)[1], '\0');
+}
+
 TEST(DbfFormatTest, DescriptorRules) {
   // Lengths by type: C takes 16 bits, D 3 or 8, L 1, I 1/2/3/4/8 else 4, 2 and 4 fixed, 8/B 8.
   std::string area = Descriptor("name", 'C', 0x2C, 0x01) + Descriptor("D3", 'D', 3) +

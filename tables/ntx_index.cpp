@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/open_asking.h"
 #include "platform/lock_offsets.h"
 #include "tables/bytes.h"
 #include "tables/table_errors.h"
@@ -59,20 +60,13 @@ NtxIndex::OpenResult NtxIndex::Open(platform::Env& env, const std::string& name,
   opts.access = read_only ? platform::Access::kRead : platform::Access::kReadWrite;
   opts.share = shared ? platform::Share::kShared : platform::Share::kExclusive;
   opts.disposition = platform::Disposition::kOpenExisting;
-  std::unique_ptr<platform::File> file;
-  while (true) {
-    auto opened = env.Open(name, opts);
-    if (opened.ok()) {
-      file = std::move(opened.value());
-      break;
-    }
-    if (opened.error() == platform::dos::kSharingViolation) {
-      result.sharing_conflict = true;
-      return result;
-    }
-    if (RaiseTableError(dbfntx::kIndexOpen, name, opened.error()) != core::ErrorAnswer::kRetry) {
-      return result;
-    }
+  int silent = 0;
+  std::unique_ptr<platform::File> file = core::OpenAskingAgain(
+      env, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kIndexOpen, name, os_code); },
+      [](int os_code) { return os_code == platform::dos::kSharingViolation; }, &silent);
+  if (!file) {
+    result.sharing_conflict = silent != 0;
+    return result;
   }
 
   std::string block(kNtxPageSize, '\0');

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/env_wrapper.h"
 
 namespace skelbo2::tables::testing {
 
@@ -31,9 +32,9 @@ struct LockCall {
   bool granted;
 };
 
-class RecordingEnv : public platform::Env {
+class RecordingEnv : public platform::EnvWrapper {
  public:
-  explicit RecordingEnv(platform::Env& base) : base_(base) {}
+  using EnvWrapper::EnvWrapper;
 
   CallCounts counts;
   std::vector<LockCall> lock_calls;
@@ -42,57 +43,43 @@ class RecordingEnv : public platform::Env {
   // When set and true for (file name, offset), that write fails as on a full disk.
   std::function<bool(const std::string&, uint64_t)> fail_write;
 
-  std::string MapName(std::string_view name) override { return base_.MapName(name); }
   platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
                                                          const platform::OpenOptions& opts) override {
     ++counts.opens;
-    auto r = base_.Open(name, opts);
+    auto r = EnvWrapper::Open(name, opts);
     if (!r.ok()) return r.status();
     return std::unique_ptr<platform::File>(new File(*this, std::string(name), std::move(r.value())));
   }
-  platform::Status Delete(std::string_view name) override { return base_.Delete(name); }
-  platform::Status Rename(std::string_view from, std::string_view to) override {
-    return base_.Rename(from, to);
-  }
-  platform::Status MakeDir(std::string_view name) override { return base_.MakeDir(name); }
-  bool FileExists(std::string_view name) override { return base_.FileExists(name); }
-  std::vector<std::string> ListFiles(std::string_view p) override { return base_.ListFiles(p); }
-  platform::LocalTime Now() override { return base_.Now(); }
-  int64_t MonotonicNanos() override { return base_.MonotonicNanos(); }
-  std::optional<std::string> GetEnv(std::string_view n) override { return base_.GetEnv(n); }
-  platform::Result<int> Run(std::string_view p, const std::vector<std::string>& a) override {
-    return base_.Run(p, a);
-  }
 
  private:
-  class File : public platform::File {
+  class File : public platform::FileWrapper {
    public:
     File(RecordingEnv& env, std::string name, std::unique_ptr<platform::File> f)
-        : env_(env), name_(std::move(name)), f_(std::move(f)) {}
+        : FileWrapper(std::move(f)), env_(env), name_(std::move(name)) {}
     platform::Result<size_t> ReadAt(uint64_t o, std::span<char> b) override {
       ++env_.counts.reads;
-      return f_->ReadAt(o, b);
+      return FileWrapper::ReadAt(o, b);
     }
     platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
       ++env_.counts.writes;
       if (env_.fail_write && env_.fail_write(name_, o)) return platform::Status::Error(platform::dos::kDiskFull);
-      return f_->WriteAt(o, d);
+      return FileWrapper::WriteAt(o, d);
     }
     platform::Result<uint64_t> Size() override {
       ++env_.counts.sizes;
-      return f_->Size();
+      return FileWrapper::Size();
     }
     platform::Status Truncate(uint64_t s) override {
       ++env_.counts.truncates;
-      return f_->Truncate(s);
+      return FileWrapper::Truncate(s);
     }
     platform::Status Sync() override {
       ++env_.counts.syncs;
-      return f_->Sync();
+      return FileWrapper::Sync();
     }
     platform::Status Lock(uint64_t o, uint64_t l, platform::LockKind k, platform::LockWait w) override {
       ++env_.counts.locks;
-      auto s = f_->Lock(o, l, k, w);
+      auto s = FileWrapper::Lock(o, l, k, w);
       LockCall call{name_, o, l, k, w, s.ok()};
       if (env_.record_locks) env_.lock_calls.push_back(call);
       if (s.ok() && env_.after_lock) env_.after_lock(call);
@@ -100,16 +87,13 @@ class RecordingEnv : public platform::Env {
     }
     platform::Status Unlock(uint64_t o, uint64_t l) override {
       ++env_.counts.unlocks;
-      return f_->Unlock(o, l);
+      return FileWrapper::Unlock(o, l);
     }
 
    private:
     RecordingEnv& env_;
     std::string name_;
-    std::unique_ptr<platform::File> f_;
   };
-
-  platform::Env& base_;
 };
 
 }  // namespace skelbo2::tables::testing

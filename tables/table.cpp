@@ -4,7 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "core/open_asking.h"
 #include "platform/cp852.h"
+#include "platform/name_mapping.h"
 #include "tables/bytes.h"
 #include "tables/table_errors.h"
 
@@ -44,23 +46,17 @@ platform::OpenOptions OptionsFor(bool shared, bool read_only) {
 std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, const std::string& name,
                                               const platform::OpenOptions& opts,
                                               bool& sharing_conflict) {
-  while (true) {
-    auto opened = env.Open(name, opts);
-    if (opened.ok()) return std::move(opened.value());
-    if (IsSharingConflict(opened.error())) {
-      sharing_conflict = true;
-      return nullptr;
-    }
-    if (RaiseTableError(dbfntx::kTableOpen, name, opened.error()) != core::ErrorAnswer::kRetry) {
-      return nullptr;
-    }
-  }
+  int silent = 0;
+  auto file = core::OpenAskingAgain(
+      env, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kTableOpen, name, os_code); },
+      IsSharingConflict, &silent);
+  if (silent != 0) sharing_conflict = true;
+  return file;
 }
 
 std::string DefaultAlias(const std::string& name) {
-  size_t sep = name.find_last_of("\\/:");
-  std::string base = sep == std::string::npos ? name : name.substr(sep + 1);
-  size_t dot = base.rfind('.');
+  std::string base = name.substr(platform::BaseNameStart(name));
+  size_t dot = platform::ExtensionDot(base);
   if (dot != std::string::npos) base.resize(dot);
   return base;
 }
@@ -130,7 +126,7 @@ bool Table::ReadStructure() {
     }
     core::ErrorRecord e = TableError(dbfntx::kCorruption, name_);
     e.can_retry = e.can_default = true;
-    if (core::Raise(e) != core::ErrorAnswer::kRetry) return false;
+    if (RaiseFromEngine(e) != core::ErrorAnswer::kRetry) return false;
   }
 }
 
@@ -151,6 +147,15 @@ core::Value Table::FieldGet(int pos) {
   if (eof_) return BlankValue(f);
   EnsureRead();
   return DecodeField(f, std::string_view(buffer_).substr(f.offset, f.length));
+}
+
+std::string_view Table::FieldText(int pos) {
+  if (pos < 1 || static_cast<size_t>(pos) > fields_.size() || eof_) return {};
+  const DbfField& f = fields_[pos - 1];
+  if (f.type != 'C') return {};
+  EnsureRead();
+  if (buffer_.size() < f.offset + f.length) return {};
+  return std::string_view(buffer_).substr(f.offset, f.length);
 }
 
 void Table::FieldPut(int pos, const core::Value& value) {
@@ -387,17 +392,11 @@ void Table::Unlock() {
 
 bool Table::WriteHeaderAfterAppend() {
   Recount();
-  platform::LocalTime now = env_.Now();
-  char head[12];
-  head[0] = static_cast<char>(header_.version);
-  head[1] = static_cast<char>(std::clamp(now.year - 1900, 0, 255));
-  head[2] = static_cast<char>(now.month);
-  head[3] = static_cast<char>(now.day);
-  bytes::PutLe32(head + 4, record_count_);
-  bytes::PutLe16(head + 8, header_.header_length);
-  bytes::PutLe16(head + 10, static_cast<uint16_t>(std::min<uint32_t>(record_length_, 0xFFFF)));
-  auto put = file_->WriteAt(0, std::string_view(head, sizeof head));
-  return put.ok() && put.value() == sizeof head;
+  const platform::LocalTime now = env_.Now();
+  const std::string head = EncodeDbfHeaderUpdate(header_.version, {now.year, now.month, now.day},
+                                                 record_count_, header_.header_length, record_length_);
+  auto put = file_->WriteAt(0, head);
+  return put.ok() && put.value() == head.size();
 }
 
 bool Table::Append(bool release_locks) {
@@ -464,28 +463,12 @@ bool Table::CopyTo(std::string_view target) {
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kExclusive;
   opts.disposition = platform::Disposition::kCreateAlways;
-  std::unique_ptr<platform::File> out;
-  while (true) {
-    auto created = env_.Open(name, opts);
-    if (created.ok()) {
-      out = std::move(created.value());
-      break;
-    }
-    if (RaiseTableError(dbfntx::kCreate, name, created.error()) != core::ErrorAnswer::kRetry) return false;
-  }
+  std::unique_ptr<platform::File> out = core::OpenAskingAgain(
+      env_, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kCreate, name, os_code); });
+  if (!out) return false;
 
-  // Header, descriptors, terminator, zero byte and the end-of-file byte.
-  const uint16_t header_length = static_cast<uint16_t>(32 * fields_.size() + 34);
-  std::string image(kDbfHeaderSize, '\0');
-  platform::LocalTime now = env_.Now();
-  image[0] = 0x03;
-  image[1] = static_cast<char>(std::clamp(now.year - 1900, 0, 255));
-  image[2] = static_cast<char>(now.month);
-  image[3] = static_cast<char>(now.day);
-  bytes::PutLe16(image.data() + 8, header_length);
-  bytes::PutLe16(image.data() + 10, static_cast<uint16_t>(std::min<uint32_t>(record_length_, 0xFFFF)));
-  for (const auto& f : fields_) image += FieldDescriptor(f);
-  image += std::string("\x0D\x00\x1A", 3);
+  const platform::LocalTime now = env_.Now();
+  const std::string image = EncodeNewDbf(fields_, record_length_, {now.year, now.month, now.day});
   auto put = out->WriteAt(0, image);
   out.reset();
   if (!put.ok() || put.value() != image.size()) {

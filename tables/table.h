@@ -72,6 +72,11 @@ class Table {
   // The value by the field's type; at the end position a blank value. Nil for
   // a position that is not a field.
   core::Value FieldGet(int pos);
+  // The stored bytes of a character field of the current record, without a
+  // copy: what FieldGet's text holds. Valid until the record changes (a move,
+  // a write). Empty at the end position and for a position that is not a
+  // character ('C') field.
+  std::string_view FieldText(int pos);
   // Stores value in the record buffer. Raises: write not allowed (read-only),
   // lock required (shared, record not locked), data type, data width. Does
   // nothing at the end position or for a position that is not a field.

@@ -3,6 +3,7 @@
 #include "platform/cp852.h"
 #include "platform/name_mapping.h"
 #include "platform/result.h"
+#include "tables/work_areas.h"
 
 namespace skelbo2::tables {
 
@@ -48,14 +49,20 @@ core::ErrorRecord TableError(int subcode, std::string_view file_name, int os_cod
 }
 
 core::ErrorAnswer RaiseTableError(int subcode, std::string_view file_name, int os_code) {
-  return core::Raise(TableError(subcode, file_name, os_code));
+  return RaiseFromEngine(TableError(subcode, file_name, os_code));
+}
+
+core::ErrorAnswer RaiseFromEngine(const core::ErrorRecord& e) {
+  const core::ErrorAnswer answer = core::Raise(e);
+  const bool silent_kind = (e.gen_code == core::gen::kOpen && e.os_code == platform::dos::kSharingViolation) ||
+                           e.gen_code == core::gen::kAppendLock;
+  if (silent_kind && answer == core::ErrorAnswer::kDefault) Areas().set_net_error(true);
+  return answer;
 }
 
 std::string ProgramFileName(std::string_view name, std::string_view default_ext) {
   std::string out(platform::TrimBlanks(name));
-  size_t sep = out.find_last_of("\\/:");
-  size_t dot = out.rfind('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) out += default_ext;
+  if (platform::ExtensionDot(out) == std::string::npos) out += default_ext;
   return platform::AsciiLower(out);
 }
 

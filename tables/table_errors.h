@@ -39,6 +39,12 @@ core::ErrorRecord TableError(int subcode, std::string_view file_name, int os_cod
 // the operation safely.
 core::ErrorAnswer RaiseTableError(int subcode, std::string_view file_name, int os_code = 0);
 
+// Raises a record the engine built (RaiseTableError's path). The kinds the
+// error report absorbs silently (an open refused by another process's use of
+// the file, a refused append lock) set the network-error flag when answered
+// with "Default": the flag is the engine's, so the engine sets it.
+core::ErrorAnswer RaiseFromEngine(const core::ErrorRecord& e);
+
 // The program's name for a file: blanks around it removed, default_ext
 // (".dbf", ".ntx") added when the last component has no extension, folded to
 // lower case.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/date_format.h"
+#include "core/error_log.h"
 #include "tables/table_errors.h"
 #include "tables/table_test_util.h"
 #include "testkit/dbf_writer.h"
@@ -384,6 +385,51 @@ TEST_F(TableTest, WorkAreasAndAliases) {
   EXPECT_TRUE(wa().Use("firma", "F2", true));
   EXPECT_EQ(wa().Current()->alias(), "F2");
   EXPECT_EQ(wa().AreaOf("as"), 0);
+}
+
+// The kinds the error report absorbs without a word still leave their trace
+// in the engine: the network-error flag, set by the engine's own error path.
+TEST_F(TableTest, SilentKindsAnsweredWithDefaultSetTheNetworkErrorFlag) {
+  struct Case {
+    const char* what;
+    int subcode;
+    int os_code;
+    core::ErrorAnswer answer;
+    bool flag;
+  };
+  const Case cases[] = {
+      {"open held by another process", dbfntx::kTableOpen, platform::dos::kSharingViolation,
+       core::ErrorAnswer::kDefault, true},
+      {"append lock refused", dbfntx::kAppendLock, 0, core::ErrorAnswer::kDefault, true},
+      {"open held, retried", dbfntx::kTableOpen, platform::dos::kSharingViolation,
+       core::ErrorAnswer::kRetry, false},
+      {"missing file", dbfntx::kTableOpen, 2, core::ErrorAnswer::kDefault, false},
+  };
+  for (const Case& c : cases) {
+    wa().set_net_error(false);
+    answers_ = {c.answer};
+    EXPECT_EQ(RaiseTableError(c.subcode, "as.dbf", c.os_code), c.answer) << c.what;
+    EXPECT_EQ(wa().net_error(), c.flag) << c.what;
+  }
+}
+
+// error.log lists the open work areas and the deleted-records switch; the
+// engine registers both in the runtime root when its work areas come to be.
+TEST_F(TableTest, WorkAreasAndTheDeletedSwitchJoinTheErrorLog) {
+  const core::ErrorLogContributions& log = core::ErrorLogAdditions();
+  const auto areas = [&] { return log.sections.at("Work areas")(); };
+  const auto deleted = [&] { return log.settings.at("Deleted")(); };
+  wa();
+  EXPECT_EQ(areas(), std::vector<std::string>{"(none open)"});
+  EXPECT_EQ(deleted(), "On");
+  wa().set_hide_deleted(false);
+  EXPECT_EQ(deleted(), "Off");
+
+  WriteAs({Row("111"), Row("222")});
+  ASSERT_TRUE(wa().Select(2));
+  Open("as", true, false, "as").GoTo(2);
+  EXPECT_EQ(areas(), std::vector<std::string>{"2: Current Alias: AS  File: as.dbf  Record: 2  Filter: \"\""
+                                              "  Relation: \"\"  Index order: 0  Key: "});
 }
 
 }  // namespace

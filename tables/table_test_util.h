@@ -16,16 +16,13 @@
 #include "platform/env.h"
 #include "tables/recording_env.h"
 #include "tables/work_areas.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::tables::testing {
 
 class TablesTest : public ::testing::Test {
  protected:
   TablesTest() : env_(platform::Env::Default()), runtime_(env_), scope_(runtime_) {
-    char tmpl[] = "/tmp/skelbo2-tables-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     runtime_.set_error_handler([this](const core::ErrorRecord& e) {
       errors_.push_back(e);
       if (answers_.empty()) return core::ErrorAnswer::kDefault;
@@ -34,14 +31,10 @@ class TablesTest : public ::testing::Test {
       return a;
     });
   }
-  ~TablesTest() override {
-    Areas().CloseAll();
-    std::filesystem::current_path(old_cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  // Every table is closed before the folder goes.
+  ~TablesTest() override { Areas().CloseAll(); }
 
-  std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
+  std::string Path(const std::string& rel) const { return dir_.Path(rel); }
   WorkAreas& wa() { return Areas(); }
   Table& Open(const std::string& name, bool shared = true, bool read_only = false,
               const std::string& alias = "") {
@@ -60,8 +53,7 @@ class TablesTest : public ::testing::Test {
   RecordingEnv env_;
   core::Runtime runtime_;
   core::RuntimeScope scope_;
-  std::string dir_;
-  std::filesystem::path old_cwd_;
+  testkit::ScopedTempDir dir_{"skelbo2-tables", testkit::ScopedTempDir::Enter::kYes};
   std::vector<core::ErrorRecord> errors_;
   std::deque<core::ErrorAnswer> answers_;
 };

@@ -1,5 +1,6 @@
 #include "tables/work_areas.h"
 
+#include "core/error_log.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
 #include "platform/name_mapping.h"
@@ -11,9 +12,36 @@ namespace {
 // An alias as stored: upper case, without surrounding blanks.
 std::string Upper(std::string_view s) { return platform::AsciiUpper(platform::TrimBlanks(s)); }
 
+
+// One line per open work area: number, alias, record number, filter,
+// relation, controlling index and its key expression. This program sets no
+// filters and no relations.
+std::vector<std::string> ErrorLogLines(WorkAreas& areas) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= WorkAreas::kMaxArea; ++n) {
+    Table* t = areas.At(n);
+    if (!t) continue;
+    NtxIndex* order = t->controlling_order();
+    lines.push_back(std::to_string(n) + ": " + (n == areas.current() ? "Current " : "") +
+                    "Alias: " + t->alias() + "  File: " + t->name() +
+                    "  Record: " + std::to_string(t->RecNo()) + "  Filter: \"\"  Relation: \"\"" +
+                    "  Index order: " + std::to_string(order ? 1 : 0) +
+                    "  Key: " + (order ? order->header().key_expr : std::string()));
+  }
+  if (lines.empty()) lines.push_back("(none open)");
+  return lines;
+}
+
 }  // namespace
 
 WorkAreas& Areas() { return core::rt().Get<WorkAreas>(); }
+
+WorkAreas::WorkAreas() {
+  // Looked up through the root when the report is written: this object may
+  // be gone by then, the root's areas never are while it runs.
+  core::AddErrorLogSection("Work areas", [] { return ErrorLogLines(Areas()); });
+  core::AddErrorLogSetting("Deleted", [] { return Areas().hide_deleted() ? "On" : "Off"; });
+}
 
 WorkAreas::~WorkAreas() {
   // Tables close without raising here: the program is already ending.
@@ -69,7 +97,7 @@ bool WorkAreas::Use(std::string_view name, std::string_view alias, bool shared, 
     e.description = "Alias already in use";
     e.operation = wanted;
     e.can_retry = false;
-    core::Raise(e);
+    RaiseFromEngine(e);
     flags_.net_error = true;
     return false;
   }
@@ -81,7 +109,7 @@ bool WorkAreas::Use(std::string_view name, std::string_view alias, bool shared, 
     e.operation = table->alias();
     e.can_retry = false;
     table.reset();
-    core::Raise(e);
+    RaiseFromEngine(e);
     flags_.net_error = true;
     return false;
   }

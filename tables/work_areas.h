@@ -29,7 +29,9 @@ class WorkAreas {
  public:
   static constexpr int kMaxArea = 65535;
 
-  WorkAreas() = default;
+  // Registers the open work areas and the deleted-records switch for
+  // error.log (core/error_log.h).
+  WorkAreas();
   ~WorkAreas();
   WorkAreas(const WorkAreas&) = delete;
   WorkAreas& operator=(const WorkAreas&) = delete;

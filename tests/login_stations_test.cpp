@@ -18,6 +18,7 @@
 #include "app/login.h"
 #include "console/console.h"
 #include "platform/console_backend.h"
+#include "platform/env_wrapper.h"
 #include "core/error.h"
 #include "core/settings.h"
 #include "platform/lock_offsets.h"
@@ -61,34 +62,17 @@ class RealTimeConsole : public platform::ConsoleBackend {
 // milliseconds longer before and after the file is opened, as on a network
 // share. This widens the moments in which stations meet, so that a log-in
 // that is not serialized fails this test reliably.
-class SlowShareEnv : public platform::Env {
+class SlowShareEnv : public platform::EnvWrapper {
  public:
-  explicit SlowShareEnv(platform::Env& base) : base_(base) {}
-  std::string MapName(std::string_view name) override { return base_.MapName(name); }
+  using EnvWrapper::EnvWrapper;
   platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
                                                          const platform::OpenOptions& opts) override {
     const bool slow = name.find("firma") != std::string_view::npos && opts.share != platform::Share::kNone;
     if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    auto file = base_.Open(name, opts);
+    auto file = EnvWrapper::Open(name, opts);
     if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     return file;
   }
-  platform::Status Delete(std::string_view name) override { return base_.Delete(name); }
-  platform::Status Rename(std::string_view from, std::string_view to) override {
-    return base_.Rename(from, to);
-  }
-  platform::Status MakeDir(std::string_view name) override { return base_.MakeDir(name); }
-  bool FileExists(std::string_view name) override { return base_.FileExists(name); }
-  std::vector<std::string> ListFiles(std::string_view pattern) override { return base_.ListFiles(pattern); }
-  platform::LocalTime Now() override { return base_.Now(); }
-  int64_t MonotonicNanos() override { return base_.MonotonicNanos(); }
-  std::optional<std::string> GetEnv(std::string_view name) override { return base_.GetEnv(name); }
-  platform::Result<int> Run(std::string_view program, const std::vector<std::string>& args) override {
-    return base_.Run(program, args);
-  }
-
- private:
-  platform::Env& base_;
 };
 
 // The station's life in a child process: wait for the start, log in, report

@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-namespace skelbo2::tables {
+namespace skelbo2::app {
 
 // The arguments of the NetUse call in progress (FILE, NAZWA, EX_USE, WAIT).
 struct NetUseArgs {
@@ -47,4 +47,4 @@ bool RecLock(double seconds);
 bool FilLock(double seconds);
 bool AddRec(double seconds);
 
-}  // namespace skelbo2::tables
+}  // namespace skelbo2::app

@@ -43,7 +43,7 @@
 
 #include "core/value.h"
 
-namespace skelbo2::report {
+namespace skelbo2::print {
 
 // A place printer output can go to other than a plain file (a port, a
 // printer queue). Close() is called once, when the destination is closed.
@@ -115,4 +115,4 @@ void SetDeviceOpener(DeviceOpener opener);
 // appended when the last component has no extension. "" for a blank name.
 std::string PrinterFileNameFor(std::string_view name);
 
-}  // namespace skelbo2::report
+}  // namespace skelbo2::print

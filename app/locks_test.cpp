@@ -1,4 +1,4 @@
-#include "tables/locks.h"
+#include "app/locks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,8 @@
 #include "tests/other_process.h"
 #include "tests/station_fixture.h"
 
-namespace skelbo2::tables {
+namespace skelbo2::app {
+using tables::Areas;
 namespace {
 
 using testsupport::HeldLock;
@@ -143,4 +144,4 @@ TEST_F(LocksTest, NoTableInTheAreaIsAFailureNotACrash) {
 }
 
 }  // namespace
-}  // namespace skelbo2::tables
+}  // namespace skelbo2::app

@@ -1,17 +1,18 @@
-#include "report/output.h"
+#include "print/output.h"
 
 #include <exception>
 #include <utility>
 #include <vector>
 
 #include "core/error.h"
+#include "core/open_asking.h"
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/name_mapping.h"
 
-namespace skelbo2::report {
+namespace skelbo2::print {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
@@ -111,30 +112,28 @@ std::unique_ptr<Destination> OpenFile(const std::string& name, bool additive) {
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kShared;
   opts.disposition = additive ? platform::Disposition::kOpenAlways : platform::Disposition::kCreateAlways;
-  for (;;) {
-    auto file = core::rt().env().Open(name, opts);
-    if (file.ok()) {
-      auto d = std::make_unique<Destination>();
-      d->name = name;
-      d->file = std::move(*file);
-      if (additive) {
-        auto size = d->file->Size();
-        d->position = size.ok() ? *size : 0;
-      }
-      d->buffer.reserve(kBufferSize);
-      return d;
-    }
+  auto file = core::OpenAskingAgain(core::rt().env(), name, opts, [&](int os_code) {
     core::ErrorRecord e;
     e.gen_code = core::gen::kCreate;
     e.subsystem = "TERM";
     e.subcode = kCreateErrorSubcode;
     e.description = "Create error";
     e.file_name = name;
-    e.os_code = file.error();
+    e.os_code = os_code;
     e.can_retry = true;
     e.can_default = true;
-    if (core::Raise(e) == core::ErrorAnswer::kDefault) return nullptr;
+    return core::Raise(e);
+  });
+  if (!file) return nullptr;
+  auto d = std::make_unique<Destination>();
+  d->name = name;
+  d->file = std::move(file);
+  if (additive) {
+    auto size = d->file->Size();
+    d->position = size.ok() ? *size : 0;
   }
+  d->buffer.reserve(kBufferSize);
+  return d;
 }
 
 std::unique_ptr<Destination> OpenDevice(OutputState& s, std::string_view name) {
@@ -191,9 +190,7 @@ void EmitNewLine() {
 std::string PrinterFileNameFor(std::string_view name) {
   std::string n(platform::TrimBlanks(name));
   if (n.empty()) return "";
-  size_t sep = n.find_last_of("\\/:");
-  size_t base = sep == std::string::npos ? 0 : sep + 1;
-  if (n.find('.', base) == std::string::npos) n += ".prn";
+  if (platform::ExtensionDot(n) == std::string::npos) n += ".prn";
   return n;
 }
 
@@ -271,4 +268,4 @@ void AddCaptureToErrorLog() {
 
 void SetDeviceOpener(DeviceOpener opener) { State().device_opener = std::move(opener); }
 
-}  // namespace skelbo2::report
+}  // namespace skelbo2::print

@@ -1,31 +1,22 @@
-#include "tables/locks.h"
+#include "app/locks.h"
 
 #include <functional>
 
 #include "console/_fun1.h"
 #include "console/console.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 #include "tables/work_areas.h"
 
-namespace skelbo2::tables {
+namespace skelbo2::app {
 namespace {
 
 // The message-window area (see console/_fun1.h), one row more than drawn.
 constexpr int kMsgTop = 15, kMsgLeft = 30, kMsgBottom = 20, kMsgRight = 72;
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // Work files of the suite ("ROB\...", "STRUKT...") open without a message.
 bool ShowsOpeningMessage(std::string_view file) {
-  return !StartsWithNoCase(file, "ROB\\") && !StartsWithNoCase(file, "STRUKT");
+  return !platform::StartsWithNoCase(file, "ROB\\") && !platform::StartsWithNoCase(file, "STRUKT");
 }
 
 // The loop the three lock helpers share: tries `attempt` until it succeeds or
@@ -60,7 +51,7 @@ bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int t
   // The message must be seen while the tries run, which may block for a while.
   console::Refresh();
 
-  WorkAreas& areas = Areas();
+  tables::WorkAreas& areas = tables::Areas();
   const bool unlimited = tries == 0;
   bool opened = false;
   while (unlimited || args.wait > 0) {
@@ -77,20 +68,20 @@ bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int t
 }
 
 bool RecLock(double seconds) {
-  Table* t = Areas().Current();
+  tables::Table* t = tables::Areas().Current();
   if (!t) return false;
   return Retry(seconds, /*pause_first=*/false, [t] { return t->LockRecord(); });
 }
 
 bool FilLock(double seconds) {
-  Table* t = Areas().Current();
+  tables::Table* t = tables::Areas().Current();
   if (!t) return false;
   return Retry(seconds, /*pause_first=*/true, [t] { return t->LockFile(); });
 }
 
 bool AddRec(double seconds) {
-  WorkAreas& areas = Areas();
-  Table* t = areas.Current();
+  tables::WorkAreas& areas = tables::Areas();
+  tables::Table* t = areas.Current();
   if (!t) return false;
   return Retry(seconds, /*pause_first=*/false, [&areas, t] {
     t->Append();
@@ -98,4 +89,4 @@ bool AddRec(double seconds) {
   });
 }
 
-}  // namespace skelbo2::tables
+}  // namespace skelbo2::app
