@@ -18,6 +18,7 @@
 #include "console/memo_widget.h"
 #include "core/runtime.h"
 #include "print/output.h"
+#include "print/printer_destination.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
