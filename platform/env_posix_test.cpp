@@ -13,6 +13,7 @@
 
 #include "platform/env.h"
 #include "platform/lock_offsets.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2::platform;
@@ -21,18 +22,7 @@ namespace {
 
 class EnvTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skelbo2_env_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    std::ofstream("FIRMA.DBF") << "0123456789";
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { std::ofstream("FIRMA.DBF") << "0123456789"; }
   Env& env() { return Env::Default(); }
 
   // Runs fn in a child process (a second station); its return value is the exit code.
@@ -48,7 +38,59 @@ class EnvTest : public ::testing::Test {
     return f.error();
   }
 
-  fs::path dir_, old_cwd_;
+  // A second station that opens `name` shared for reading and holds it open
+  // until released (at the latest when the holder goes).
+  class HeldByChild {
+   public:
+    explicit HeldByChild(const char* name) {
+      int to_child[2], to_parent[2];
+      if (::pipe(to_child) != 0) return;
+      if (::pipe(to_parent) != 0) {
+        ::close(to_child[0]);
+        ::close(to_child[1]);
+        return;
+      }
+      pid_ = ::fork();
+      if (pid_ == 0) {
+        ::close(to_child[1]);
+        ::close(to_parent[0]);
+        auto g = Env::Default().Open(name, {Access::kRead, Share::kShared, Disposition::kOpenExisting});
+        char c = g.ok() ? 'y' : 'n';
+        (void)!::write(to_parent[1], &c, 1);
+        (void)!::read(to_child[0], &c, 1);  // hold it until told
+        ::_exit(0);
+      }
+      ::close(to_child[0]);
+      ::close(to_parent[1]);
+      release_ = to_child[1];
+      char c = 'n';
+      opened_ = pid_ > 0 && ::read(to_parent[0], &c, 1) == 1 && c == 'y';
+      ::close(to_parent[0]);
+    }
+    ~HeldByChild() { Release(); }
+    HeldByChild(const HeldByChild&) = delete;
+    HeldByChild& operator=(const HeldByChild&) = delete;
+
+    // The child opened the file and holds it now.
+    bool opened() const { return opened_; }
+    // Lets the child close the file and end; waits until it has.
+    void Release() {
+      if (release_ >= 0) {
+        (void)!::write(release_, "x", 1);
+        ::close(release_);
+        release_ = -1;
+      }
+      if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+
+   private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool opened_ = false;
+  };
+
+  skelbo2::testkit::ScopedTempDir temp_{"skelbo2-env", skelbo2::testkit::ScopedTempDir::Enter::kYes};
 };
 
 TEST_F(EnvTest, SharedBesideSharedExclusiveRefused) {
@@ -134,24 +176,11 @@ TEST_F(EnvTest, EmptyRangesLockAndFreeNothing) {
 
 TEST_F(EnvTest, DeleteRefusedWhileAnotherProcessHoldsTheFile) {
   std::ofstream("tx.txt") << "abc";
-  int to_child[2], to_parent[2];
-  ASSERT_EQ(::pipe(to_child), 0);
-  ASSERT_EQ(::pipe(to_parent), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    auto g = Env::Default().Open("TX.TXT", {Access::kRead, Share::kShared, Disposition::kOpenExisting});
-    char c = g.ok() ? 'y' : 'n';
-    (void)!::write(to_parent[1], &c, 1);
-    (void)!::read(to_child[0], &c, 1);  // hold it until told
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(to_parent[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  HeldByChild held("TX.TXT");
+  ASSERT_TRUE(held.opened());
   EXPECT_EQ(env().Delete("tx.txt").error(), dos::kSharingViolation);
   EXPECT_TRUE(env().FileExists("tx.txt"));
-  (void)!::write(to_child[1], "x", 1);
-  ::waitpid(pid, nullptr, 0);
+  held.Release();
   EXPECT_TRUE(env().Delete("TX.TXT").ok());
   EXPECT_FALSE(env().FileExists("tx.txt"));
   EXPECT_EQ(env().Delete("tx.txt").error(), dos::kFileNotFound);
@@ -160,24 +189,11 @@ TEST_F(EnvTest, DeleteRefusedWhileAnotherProcessHoldsTheFile) {
 TEST_F(EnvTest, RenameReplacesTheTargetUnlessAnotherProcessHoldsIt) {
   std::ofstream("TX01.TMP") << "new";
   std::ofstream("tx.txt") << "old";
-  int to_child[2], to_parent[2];
-  ASSERT_EQ(::pipe(to_child), 0);
-  ASSERT_EQ(::pipe(to_parent), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    auto g = Env::Default().Open("TX.TXT", {Access::kRead, Share::kShared, Disposition::kOpenExisting});
-    char c = g.ok() ? 'y' : 'n';
-    (void)!::write(to_parent[1], &c, 1);
-    (void)!::read(to_child[0], &c, 1);  // hold it until told
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(to_parent[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  HeldByChild held("TX.TXT");
+  ASSERT_TRUE(held.opened());
   EXPECT_EQ(env().Rename("tx01.tmp", "TX.TXT").error(), dos::kSharingViolation);
   EXPECT_TRUE(env().FileExists("tx01.tmp"));
-  (void)!::write(to_child[1], "x", 1);
-  ::waitpid(pid, nullptr, 0);
+  held.Release();
   // The existing file keeps its name on disk; the old one is gone.
   ASSERT_TRUE(env().Rename("tx01.tmp", "TX.TXT").ok());
   EXPECT_FALSE(env().FileExists("tx01.tmp"));
