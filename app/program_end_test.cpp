@@ -12,6 +12,7 @@
 #include "console/headless_session.h"
 #include "core/error.h"
 #include "core/runtime.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2 {
 namespace {
@@ -35,24 +36,14 @@ struct RaisesWhenDestroyed {
 
 class QuitNetDeathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::path(::testing::TempDir()) / ("quitnet_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   // The program's start as main makes it, with "Quit" answered to every alert.
   static void QuitAtEveryAlert(console::HeadlessSession& session) {
     console::InstallErrorSys("skelbo2");
     session.backend().SetIdleHook([&session] { session.backend().PushKey('q'); });
     app::InstallQuitNet();
   }
-  fs::path old_, dir_;
+  testkit::ScopedTempDir temp_{"skelbo2-quitnet", testkit::ScopedTempDir::Enter::kYes};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(QuitNetDeathTest, QuitInADestructorEndsTheProgramWithExitCodeOne) {

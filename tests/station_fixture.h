@@ -22,16 +22,13 @@
 #include "platform/env.h"
 #include "platform/headless_backend.h"
 #include "tables/work_areas.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::testsupport {
 
 class StationTest : public ::testing::Test {
  protected:
   StationTest() {
-    char tmpl[] = "/tmp/skelbo2-station-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     if (const char* old = ::getenv("SKELBO2_DRIVE_C")) old_drive_c_ = old;
     std::filesystem::create_directories(dir_ + "/drive_c");
     ::setenv("SKELBO2_DRIVE_C", (dir_ + "/drive_c").c_str(), 1);
@@ -59,11 +56,8 @@ class StationTest : public ::testing::Test {
     tables::Areas().CloseAll();
     scope_.reset();
     runtime_.reset();
-    std::filesystem::current_path(old_cwd_);
     if (old_drive_c_.empty()) ::unsetenv("SKELBO2_DRIVE_C");
     else ::setenv("SKELBO2_DRIVE_C", old_drive_c_.c_str(), 1);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
@@ -79,8 +73,8 @@ class StationTest : public ::testing::Test {
   platform::HeadlessBackend& screen() { return *backend_; }
   double clock() { return backend_->Now(); }
 
-  std::string dir_;
-  std::filesystem::path old_cwd_;
+  testkit::ScopedTempDir temp_{"skelbo2-station", testkit::ScopedTempDir::Enter::kYes};
+  const std::string dir_ = temp_.path().string();
   std::string old_drive_c_;
   std::unique_ptr<core::Runtime> runtime_;
   std::unique_ptr<core::RuntimeScope> scope_;
