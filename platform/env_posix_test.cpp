@@ -14,9 +14,11 @@
 #include "platform/env.h"
 #include "platform/lock_offsets.h"
 #include "testkit/scoped_temp_dir.h"
+#include "tests/other_process.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2::platform;
+using skelbo2::testsupport::OtherProcess;
 
 namespace {
 
@@ -37,58 +39,6 @@ class EnvTest : public ::testing::Test {
     auto f = Env::Default().Open(name, {Access::kReadWrite, share, Disposition::kOpenExisting});
     return f.error();
   }
-
-  // A second station that opens `name` shared for reading and holds it open
-  // until released (at the latest when the holder goes).
-  class HeldByChild {
-   public:
-    explicit HeldByChild(const char* name) {
-      int to_child[2], to_parent[2];
-      if (::pipe(to_child) != 0) return;
-      if (::pipe(to_parent) != 0) {
-        ::close(to_child[0]);
-        ::close(to_child[1]);
-        return;
-      }
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        ::close(to_child[1]);
-        ::close(to_parent[0]);
-        auto g = Env::Default().Open(name, {Access::kRead, Share::kShared, Disposition::kOpenExisting});
-        char c = g.ok() ? 'y' : 'n';
-        (void)!::write(to_parent[1], &c, 1);
-        (void)!::read(to_child[0], &c, 1);  // hold it until told
-        ::_exit(0);
-      }
-      ::close(to_child[0]);
-      ::close(to_parent[1]);
-      release_ = to_child[1];
-      char c = 'n';
-      opened_ = pid_ > 0 && ::read(to_parent[0], &c, 1) == 1 && c == 'y';
-      ::close(to_parent[0]);
-    }
-    ~HeldByChild() { Release(); }
-    HeldByChild(const HeldByChild&) = delete;
-    HeldByChild& operator=(const HeldByChild&) = delete;
-
-    // The child opened the file and holds it now.
-    bool opened() const { return opened_; }
-    // Lets the child close the file and end; waits until it has.
-    void Release() {
-      if (release_ >= 0) {
-        (void)!::write(release_, "x", 1);
-        ::close(release_);
-        release_ = -1;
-      }
-      if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-
-   private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool opened_ = false;
-  };
 
   skelbo2::testkit::ScopedTempDir temp_{"skelbo2-env", skelbo2::testkit::ScopedTempDir::Enter::kYes};
 };
@@ -176,8 +126,9 @@ TEST_F(EnvTest, EmptyRangesLockAndFreeNothing) {
 
 TEST_F(EnvTest, DeleteRefusedWhileAnotherProcessHoldsTheFile) {
   std::ofstream("tx.txt") << "abc";
-  HeldByChild held("TX.TXT");
-  ASSERT_TRUE(held.opened());
+  // A second station reading it holds it.
+  OtherProcess held("TX.TXT", Share::kShared, std::nullopt, Access::kRead);
+  ASSERT_TRUE(held.ready());
   EXPECT_EQ(env().Delete("tx.txt").error(), dos::kSharingViolation);
   EXPECT_TRUE(env().FileExists("tx.txt"));
   held.Release();
@@ -189,8 +140,9 @@ TEST_F(EnvTest, DeleteRefusedWhileAnotherProcessHoldsTheFile) {
 TEST_F(EnvTest, RenameReplacesTheTargetUnlessAnotherProcessHoldsIt) {
   std::ofstream("TX01.TMP") << "new";
   std::ofstream("tx.txt") << "old";
-  HeldByChild held("TX.TXT");
-  ASSERT_TRUE(held.opened());
+  // A second station reading it holds it.
+  OtherProcess held("TX.TXT", Share::kShared, std::nullopt, Access::kRead);
+  ASSERT_TRUE(held.ready());
   EXPECT_EQ(env().Rename("tx01.tmp", "TX.TXT").error(), dos::kSharingViolation);
   EXPECT_TRUE(env().FileExists("tx01.tmp"));
   held.Release();
