@@ -10,32 +10,18 @@ constexpr char kEscByte = '\x1b';
 using PressStep = KeyDecoder::PressStep;
 using Status = KeyDecoder::Status;
 
+PressStep Press(size_t consumed, KeyPress press) { return {Status::kEvent, consumed, press}; }
 PressStep Code(size_t consumed, int code) {
-  KeyPress p;
-  p.kind = KeyPress::Kind::kCode;
-  p.value = code;
-  return {Status::kEvent, consumed, p};
+  return Press(consumed, {.kind = KeyPress::Kind::kCode, .value = code});
 }
 PressStep Special(size_t consumed, SpecialKey key, int mods) {
-  KeyPress p;
-  p.kind = KeyPress::Kind::kSpecial;
-  p.special = key;
-  p.mods = mods;
-  return {Status::kEvent, consumed, p};
+  return Press(consumed, {.kind = KeyPress::Kind::kSpecial, .special = key, .mods = mods});
 }
 PressStep Char(size_t consumed, int c, int mods) {
-  KeyPress p;
-  p.kind = KeyPress::Kind::kChar;
-  p.value = c;
-  p.mods = mods;
-  return {Status::kEvent, consumed, p};
+  return Press(consumed, {.kind = KeyPress::Kind::kChar, .value = c, .mods = mods});
 }
 PressStep Click(size_t consumed, int row, int col) {
-  KeyPress p;
-  p.kind = KeyPress::Kind::kClick;
-  p.row = row;
-  p.col = col;
-  return {Status::kEvent, consumed, p};
+  return Press(consumed, {.kind = KeyPress::Kind::kClick, .row = row, .col = col});
 }
 PressStep Skip(size_t consumed) { return {Status::kSkip, consumed, {}}; }
 PressStep NeedMore() { return {Status::kNeedMore, 0, {}}; }
