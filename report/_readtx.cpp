@@ -14,6 +14,8 @@
 #include "core/settings.h"
 #include "pdf/pdf.h"
 #include "platform/cp852.h"
+#include "report/viewer_copy.h"
+#include "report/viewer_mail.h"
 #include "report/viewer_print.h"
 
 namespace skelbo2::report {
@@ -138,6 +140,12 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kEnter, FirstColumn);
     c.table.emplace(key::kAltP, AskForPdf);
     c.table.emplace(key::kF5, PrintWholeFile);
+    c.table.emplace(key::kAltF5, PrintRange);
+    c.table.emplace(key::kCtrlF5, PrintAfterBlankLines);
+    c.table.emplace(key::kAltE, SendByMail);
+    c.table.emplace(key::kAltW, CopyAndEdit);
+    c.table.emplace(key::kAltT, CopyToText);
+    c.table.emplace(key::kAltB, CopyTable);
     // The calculator puts the screen back itself: no repaint follows.
     c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::Kalk(); });
   }
