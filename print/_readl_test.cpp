@@ -41,6 +41,7 @@ struct ReaderCase {
   std::string bytes;
   std::vector<std::string> lines;
 };
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 class ReaderTest : public ReadlTest, public ::testing::WithParamInterface<ReaderCase> {};
 
@@ -170,6 +171,7 @@ struct RangeCase {
   std::string from, to;
   std::string expected;
 };
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyRangeTest : public ReadlTest, public ::testing::WithParamInterface<RangeCase> {};
 
@@ -203,6 +205,7 @@ struct BlankCase {
   int n;
   std::string expected;
 };
+void PrintTo(const BlankCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyBlankTest : public ReadlTest, public ::testing::WithParamInterface<BlankCase> {};
 
@@ -244,6 +247,7 @@ struct NumbersCase {
   std::string from, to;
   std::string expected;
 };
+void PrintTo(const NumbersCase& c, std::ostream* os) { *os << c.name; }
 
 class CzytTxtTest : public ReadlTest, public ::testing::WithParamInterface<NumbersCase> {};
 
