@@ -94,20 +94,22 @@ size_t ReportLineReader::Fill() {
   return static_cast<size_t>(std::min<uint64_t>(avail, kLineWindow));
 }
 
+LineCut CutLine(std::string_view window) {
+  size_t k = window.substr(0, kLineWindow).find("\r\n");
+  if (k != std::string_view::npos) return {k, k + 2};
+  // No line end within reach: a piece of a long line, or the last line of a
+  // file that does not end in CR LF. Never more than one piece.
+  size_t take = std::min(window.size(), kLinePiece);
+  return {take, take};
+}
+
 std::string_view ReportLineReader::ReadLine() {
   if (AtEnd()) return {};
   size_t avail = Fill();
   std::string_view window(block_.data() + (position_ - block_start_), avail);
-  size_t k = window.find("\r\n");
-  if (k != std::string_view::npos) {
-    position_ += k + 2;
-    return window.substr(0, k);
-  }
-  // No line end within reach: a piece of a long line, or the last line of a
-  // file that does not end in CR LF. Never more than one piece.
-  size_t take = std::min(avail, kLinePiece);
-  position_ += take;
-  return window.substr(0, take);
+  LineCut cut = CutLine(window);
+  position_ += cut.advance;
+  return window.substr(0, cut.length);
 }
 
 bool LineMatches(std::string_view line, std::string_view text, bool trim_right) {

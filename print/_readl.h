@@ -50,6 +50,15 @@ inline constexpr std::string_view kPclSetup =
 // The largest line number CzytTxt counts to; also "to the end of the file".
 inline constexpr int kLastLineNumber = 999999;
 
+// Where the line at the front of window ends: its length without the line
+// end, and how far the read position moves past it. window holds the next
+// kLineWindow bytes of the file (fewer only at its end).
+struct LineCut {
+  size_t length;
+  size_t advance;
+};
+LineCut CutLine(std::string_view window);
+
 // Reads the lines of a file forward, by the rule above.
 class ReportLineReader {
  public:

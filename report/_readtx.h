@@ -35,8 +35,8 @@
 
 namespace skelbo2::report {
 
-inline constexpr size_t kViewerReadBlock = 1000;  // FReadLine's read buffer
-inline constexpr size_t kViewerMaxRow = 998;      // bytes of text in one window row
+inline constexpr size_t kViewerReadBlock = 1000;  // FReadLine's read buffer (print::kLineWindow)
+inline constexpr size_t kViewerMaxRow = 998;      // bytes of text in one window row (print::kLinePiece)
 inline constexpr size_t kViewerScanBlock = 800;   // Rewind's backward scan buffer
 inline constexpr int kViewerMaxOffset = 800;      // the largest horizontal offset
 

@@ -407,6 +407,22 @@ TEST_F(AltBTest, AfterAltTTheTableTakesTheTextFilesName) {
   EXPECT_EQ(testkit::ReadDbf("txt/abc.txt").rows.size(), 3u) << "a table under the .TXT name";
 }
 
+TEST_F(AltBTest, ACopyCommandWritesPendingChangesOfOpenTables) {
+  OpenTable();
+  tables::Table* t = tables::Areas().Current();
+  ASSERT_TRUE(t->LockRecord());
+  t->FieldPut(t->FieldPos("NAZWA"), core::Value("ZMIENIONE"));
+  auto on_disk = [] { return Get("zestaw.dbf").find("ZMIENIONE") != std::string::npos; };
+  ASSERT_FALSE(on_disk()) << "the change waits in the record buffer";
+  bool written = false;
+  Keys({key::kAltT});
+  Type("abc");
+  Then([&] { written = on_disk(); });
+  Keys({key::kEsc});
+  View();
+  EXPECT_TRUE(written);
+}
+
 TEST_F(AltBTest, WithoutATableSaysBrakBazyAndLeavesItStanding) {
   std::string row17;
   Keys({key::kAltB});
