@@ -39,7 +39,9 @@ std::string EditCopyAnswer(std::string_view plik) {
 // name such as LRMS\TX, taken from the report's own name, can be written.
 void MakeFoldersFor(std::string_view target) {
   platform::Env& env = core::rt().env();
-  for (size_t slash = target.find('\\'); slash != std::string_view::npos; slash = target.find('\\', slash + 1)) {
+  constexpr std::string_view kSeparators = "\\/";  // both name folders on the host
+  for (size_t slash = target.find_first_of(kSeparators); slash != std::string_view::npos;
+       slash = target.find_first_of(kSeparators, slash + 1)) {
     (void)env.MakeDir(target.substr(0, slash));  // one that exists is fine
   }
 }
