@@ -9,7 +9,7 @@
 // target is removed outside the timing. Counters: bytes per second; x_cp, the
 // time per run over cp's time in this run (BM_Cp runs first); and the growth
 // of the peak resident size during the run (it must stay flat: a few blocks,
-// whatever the file's size).
+// whatever the file's size) beside the process's whole peak.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -89,6 +89,7 @@ void Measure(benchmark::State& state, const std::string& target, const std::func
   if (is_cp) g_cp_seconds = per_run;
   if (g_cp_seconds > 0) state.counters["x_cp"] = per_run / g_cp_seconds;
   state.counters["peak_rss_growth_kb"] = static_cast<double>(PeakRssKb() - before);
+  state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ReportSize()));
 }
 

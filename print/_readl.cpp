@@ -45,25 +45,56 @@ std::string_view TrimRight(std::string_view s) {
   return i == std::string_view::npos ? std::string_view() : s.substr(0, i + 1);
 }
 
-// The print-file body shared by the three forms of CopyTxt: opens source and
-// hands each line to handle, which returns false to stop reading; then one
-// more empty line.
+// The print file of CopyTxt, gathered into blocks before they go through
+// print capture: one Print per block, not two calls per line. A line end is
+// what NewLine writes to the printer file: CR LF (the margin is 0 here).
+class PrintFile {
+ public:
+  explicit PrintFile(std::string_view target) {
+    StartCapture(target);
+    block_.reserve(kBlock + kLineWindow + kPclSetup.size() + 2);
+  }
+  PrintFile(const PrintFile&) = delete;
+  PrintFile& operator=(const PrintFile&) = delete;
+  // Writes the rest and ends print capture. (Not in a destructor: a write
+  // error may end the program, which unwinds through here.)
+  void Close() {
+    Flush();
+    EndCapture();
+  }
+
+  void Print(std::string_view bytes) { block_ += bytes; }
+  void NewLine() {
+    block_ += "\r\n";
+    if (block_.size() >= kBlock) Flush();
+  }
+  void PrintLine(std::string_view line) {
+    Print(line);
+    NewLine();
+  }
+
+ private:
+  void Flush() {
+    print::Print(block_);
+    block_.clear();
+  }
+  std::string block_;
+};
+
+// The body shared by the three forms of CopyTxt: opens source and hands each
+// line to handle, which returns false to stop reading; then one more empty
+// line.
 template <typename Handle>
 void CopyLines(std::string_view source, std::string_view target, Handle handle) {
-  StartCapture(target);
+  PrintFile out(target);
   if (auto in = OpenSource(source)) {
     ReportLineReader reader(in.get());
     while (!reader.AtEnd()) {
-      if (!handle(reader.ReadLine())) break;
+      if (!handle(out, reader.ReadLine())) break;
     }
   }
-  NewLine();
-  EndCapture();
-}
-
-void PrintLine(std::string_view line) {
-  Print(line);
-  NewLine();
+  out.NewLine();
+  out.Close();
 }
 
 }  // namespace
@@ -169,17 +200,17 @@ void TworzTxt(std::string_view text, std::string_view file) {
 
 void CopyTxt(std::string_view source, std::string_view target, std::string_view from, std::string_view to) {
   bool begun = false;
-  CopyLines(source, target, [&](std::string_view line) {
+  CopyLines(source, target, [&](PrintFile& out, std::string_view line) {
     if (!begun) {
       if (!LineMatches(line, from)) return true;
       // The set-up codes share the first line with the from-line, which
       // never ends the range itself.
-      Print(kCondensedSetup);
-      PrintLine(line);
+      out.Print(kCondensedSetup);
+      out.PrintLine(line);
       begun = true;
       return true;
     }
-    PrintLine(line);
+    out.PrintLine(line);
     return to.empty() || !LineMatches(line, to);
   });
 }
@@ -187,20 +218,20 @@ void CopyTxt(std::string_view source, std::string_view target, std::string_view 
 void CopyTxt(std::string_view source, std::string_view target, int blank_lines) {
   bool first = true;
   const bool pcl = core::rt().suite().m_drukarka.starts_with("PACKARD");
-  CopyLines(source, target, [&](std::string_view line) {
+  CopyLines(source, target, [&](PrintFile& out, std::string_view line) {
     if (first) {
       first = false;
-      Print(pcl ? kPclSetup : kCondensedSetup);
-      for (int i = 0; i < blank_lines; ++i) NewLine();
+      out.Print(pcl ? kPclSetup : kCondensedSetup);
+      for (int i = 0; i < blank_lines; ++i) out.NewLine();
     }
-    PrintLine(line);
+    out.PrintLine(line);
     return true;
   });
 }
 
 void CopyTxt(std::string_view source, std::string_view target) {
-  CopyLines(source, target, [](std::string_view line) {
-    PrintLine(line);
+  CopyLines(source, target, [](PrintFile& out, std::string_view line) {
+    out.PrintLine(line);
     return true;
   });
 }
