@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/_fun1.h"
 #include "console/_fun3.h"
 #include "console/console.h"
 #include "console/errorsys.h"
@@ -21,8 +22,7 @@ bool Holds(std::string_view port) { return MLpt().starts_with(port); }
 
 void DrawPrompt() {
   console::SetColour("0/7");
-  console::ClearRect(15, 30, 19, 72);
-  console::DrawBox(15, 30, 19, 72, console::kDoubleFrame);
+  console::DrawMessageFrame();
   console::SetColour("7+/0");
   console::WriteAt(17, 37, "    PRZYGOTUJ  DRUKARKE");
   console::SetColour("");

@@ -56,7 +56,7 @@ void CopyReportText(KeyLoopState& k, Copy kind) {
   if (kind == Copy::kEdit) {
     Medit(target);
   } else {
-    console::Okno_((written ? "Skopiowano do " : "Nie skopiowano do ") + target, 10);
+    console::ShowWarning((written ? "Skopiowano do " : "Nie skopiowano do ") + target, 10);
   }
 }
 
@@ -64,17 +64,17 @@ void CopyReportText(KeyLoopState& k, Copy kind) {
 void CopyCurrentTable(const KeyLoopState& k) {
   tables::Table* table = tables::Areas().Current();
   if (!table) {
-    console::Okno_("Brak bazy", "stay");
+    console::ShowMessageStaying("Brak bazy");
     return;
   }
   const uint32_t recno = table->RecNo();
   const bool copied = table->CopyTo(k.plik_wyn);
   table->GoTo(recno);
   if (copied) {
-    console::Okno_("Skopiowano do " + k.plik_wyn);
+    console::ShowMessage("Skopiowano do " + k.plik_wyn);
   } else {
     // The engine has reported why; a copy that failed is not called a copy.
-    console::Okno_("Nie skopiowano do " + k.plik_wyn, 10);
+    console::ShowWarning("Nie skopiowano do " + k.plik_wyn, 10);
   }
 }
 
@@ -97,12 +97,12 @@ void RunCopy(KeyLoopState& k, Copy kind) {
   }
   k.plik_wyn = TrimRight(k.plik_wyn);
   if (last != platform::key::kEnter && k.plik_wyn.empty()) {
-    console::Okno_("Nie kopiuje (brak Enter)");
+    console::ShowMessage("Nie kopiuje (brak Enter)");
     return;
   }
   if (k.plik_wyn.empty()) {
     // Nothing to copy to: no file named ".TXT" in "TXT", no nameless table.
-    console::Okno_("Nie kopiuje (nie podano pliku)");
+    console::ShowMessage("Nie kopiuje (nie podano pliku)");
   } else if (kind == Copy::kTable) {
     CopyCurrentTable(k);
   } else {
