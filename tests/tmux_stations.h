@@ -80,6 +80,12 @@ class TmuxStations : public ::testing::Test {
   bool Shows(const std::string& name, const std::string& text, double seconds = 10) {
     return Eventually([&] { return Screen(name).find(text) != std::string::npos; }, seconds);
   }
+  // The text has gone from the screen (or never was there) within the time.
+  // After Escape, wait for what it closes to go before sending more keys: an
+  // ESC followed at once by a key's sequence is that key with Alt.
+  bool Hides(const std::string& name, const std::string& text, double seconds = 10) {
+    return Eventually([&] { return Screen(name).find(text) == std::string::npos; }, seconds);
+  }
   void Keys(const std::string& name, const std::string& keys) {
     Shell(Tmux() + " send-keys -t " + name + " " + keys);
   }

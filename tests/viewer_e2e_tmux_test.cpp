@@ -106,6 +106,7 @@ TEST_F(ViewerE2eTest, AltKInCtrlF5sPromptPutsItsResultIntoTheField) {
   Keys("s1", "M-k");
   ASSERT_TRUE(Shows("s1", "KALKULATOR")) << Screen("s1");
   Keys("s1", "Escape");
+  ASSERT_TRUE(Hides("s1", "KALKULATOR")) << Screen("s1");
   ASSERT_TRUE(Shows("s1", kViewerKeys)) << Screen("s1");
   Keys("s1", "C-F5");
   ASSERT_TRUE(Shows("s1", "ILE zrobic pustych wierszy:  0")) << Screen("s1");
