@@ -122,6 +122,30 @@ TEST_F(EnvContractTest, LocksBelongToTheirHandleAndOutliveOthersClosing) {
   EXPECT_TRUE((*f)->Lock(1000000009, 1, LockKind::kExclusive, LockWait::kFailImmediately).ok());
 }
 
+// The log-in gate's handle: its locks conflict across stations, yet it never
+// keeps anybody (this station included) from opening the file for sole use.
+TEST_F(EnvContractTest, LockOnlyHandlesNeverStandInTheWayOfSoleUse) {
+  const OpenOptions lock_only{Access::kReadWrite, Share::kLockOnly, Disposition::kOpenExisting};
+  auto gate = env().Open("firma.dbf", lock_only);
+  ASSERT_TRUE(gate.ok());
+  ASSERT_TRUE((*gate)->Lock(locks::kLoginSerialByte, 1, LockKind::kExclusive, LockWait::kFailImmediately).ok());
+  {
+    auto probe = env().Open("firma.dbf", {Access::kReadWrite, Share::kExclusive, Disposition::kOpenExisting});
+    EXPECT_TRUE(probe.ok()) << probe.error();
+    EXPECT_EQ(OtherStationError({"open", "firma.dbf", "shared"}), dos::kSharingViolation);
+  }
+  EXPECT_EQ(OtherStationError({"open", "firma.dbf", "exclusive"}), 0);
+  EXPECT_EQ(OtherStationError({"open", "firma.dbf", "lockonly", "lock", N(locks::kLoginSerialByte), "1", "x"}),
+            dos::kLockViolation);
+  {
+    OtherStation holder({"open", "firma.dbf", "exclusive", "hold"});
+    ASSERT_TRUE(holder.Holding());
+    EXPECT_TRUE(env().Open("firma.dbf", lock_only).ok());
+    holder.Release();
+  }
+  EXPECT_EQ(env().Open("missing.dbf", lock_only).error(), dos::kFileNotFound);
+}
+
 TEST_F(EnvContractTest, EmptyRangesLockAndFreeNothing) {
   auto f = env().Open("firma.dbf", kSharedRw);
   ASSERT_TRUE(f.ok());

@@ -236,6 +236,7 @@ class Win32Env final : public Env {
   Result<std::unique_ptr<File>> Open(std::string_view name, const OpenOptions& opts) override {
     std::wstring path = HostName(name);
     if (path.empty()) return Status::Error(dos::kFileNotFound);
+    if (opts.share == Share::kLockOnly) return OpenLockOnly(path);
     DWORD access = GENERIC_READ | (opts.access == Access::kReadWrite ? GENERIC_WRITE : 0);
     // Shared: others may read and write. Exclusive: nobody else may open it.
     // Outside the protocol: others may do anything, delete included.
@@ -384,6 +385,21 @@ class Win32Env final : public Env {
   }
 
  private:
+  // The file's stream for our own locks: its sharing is its own, so holding
+  // it never refuses sole use of the file. Made when missing, beside a file
+  // that exists.
+  static Result<std::unique_ptr<File>> OpenLockOnly(const std::wstring& path) {
+    DWORD attrs = ::GetFileAttributesW(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return Status::Error(dos::kAccessDenied);
+    const std::wstring stream = path + L":skelbo2.locks";
+    HANDLE h = ::CreateFileW(stream.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    return std::unique_ptr<File>(std::make_unique<Win32File>(h));
+  }
+
   static bool IsFile(const std::wstring& path) {
     DWORD attrs = ::GetFileAttributesW(path.c_str());
     return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);

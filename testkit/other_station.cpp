@@ -66,7 +66,10 @@ int RunStationSteps(const std::vector<std::string>& steps) {
       p::OpenOptions opts;
       opts.access = p::Access::kReadWrite;
       const std::string share = arg(2);
-      opts.share = share == "exclusive" ? p::Share::kExclusive : share == "none" ? p::Share::kNone : p::Share::kShared;
+      opts.share = share == "exclusive"  ? p::Share::kExclusive
+                   : share == "none"     ? p::Share::kNone
+                   : share == "lockonly" ? p::Share::kLockOnly
+                                         : p::Share::kShared;
       size_t used = 2;
       for (size_t k = 3; k <= 4; ++k) {
         const std::string o = arg(k);

@@ -5,7 +5,7 @@
 // directory, one line of output per step with the DOS error it met (0 for
 // success):
 //
-//   open NAME shared|exclusive|none [read|readwrite] [existing|create|always]
+//   open NAME shared|exclusive|none|lockonly [read|readwrite] [existing|create|always]
 //                                          opens NAME (readwrite, existing by default)
 //   lock OFFSET LENGTH x|s                 locks a range of the last file opened, without waiting
 //   delete NAME                            deletes NAME
