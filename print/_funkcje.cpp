@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/_fun1.h"
 #include "console/_fun3.h"
 #include "console/console.h"
 #include "console/errorsys.h"
@@ -48,6 +49,11 @@ void ChoosePort() {
 
 bool Drukowac() {
   console::CallPlace place("DRUKOWAC");
+  if (!ActiveSpooler().PrintingAvailable()) {
+    // Nothing could reach a printer: say so plainly instead of asking for one.
+    console::Okno_(kNoPrintingMessage, 0);
+    return false;
+  }
   const std::string colour = console::GetColour();
   console::SetCursorShape(0);
   DrawPrompt();

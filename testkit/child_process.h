@@ -27,6 +27,8 @@ class ChildProcess {
   bool started() const;
   // The next line it writes (without the line end); nothing once its output ends.
   std::optional<std::string> ReadLine();
+  // Writes text to its standard input; false when it cannot take it.
+  bool Write(const std::string& text);
   // Closes its standard input.
   void CloseInput();
   // Waits for it to end: its exit code (-1 when it was never started).
@@ -41,5 +43,9 @@ class ChildProcess {
 
 // The file of the running executable.
 std::string ThisExecutable();
+
+// Sets (or with nothing, removes) a variable of this process's environment,
+// which the processes it starts inherit.
+void SetEnvVar(const std::string& name, const std::optional<std::string>& value);
 
 }  // namespace skelbo2::testkit

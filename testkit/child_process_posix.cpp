@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include "testkit/child_process.h"
 
@@ -77,6 +78,21 @@ std::optional<std::string> ChildProcess::ReadLine() {
     if (n <= 0) return std::nullopt;
     buffered_.append(buf, static_cast<size_t>(n));
   }
+}
+
+bool ChildProcess::Write(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size() && impl_->to_child >= 0) {
+    ssize_t n = ::write(impl_->to_child, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return done == text.size();
+}
+
+void SetEnvVar(const std::string& name, const std::optional<std::string>& value) {
+  if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  else ::unsetenv(name.c_str());
 }
 
 void ChildProcess::CloseInput() {

@@ -1,3 +1,4 @@
+#include <stdlib.h>
 #include <windows.h>
 
 #include "testkit/child_process.h"
@@ -116,6 +117,17 @@ std::optional<std::string> ChildProcess::ReadLine() {
     if (!::ReadFile(impl_->from_child, buf, sizeof buf, &got, nullptr) || got == 0) return std::nullopt;
     buffered_.append(buf, got);
   }
+}
+
+bool ChildProcess::Write(const std::string& text) {
+  if (!impl_->to_child) return false;
+  DWORD put = 0;
+  return ::WriteFile(impl_->to_child, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+         put == text.size();
+}
+
+void SetEnvVar(const std::string& name, const std::optional<std::string>& value) {
+  ::_putenv_s(name.c_str(), value ? value->c_str() : "");
 }
 
 void ChildProcess::CloseInput() {

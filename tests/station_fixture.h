@@ -6,8 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -22,19 +20,20 @@
 #include "platform/env.h"
 #include "platform/headless_backend.h"
 #include "tables/work_areas.h"
+#include "testkit/child_process.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::testsupport {
 
 class StationTest : public ::testing::Test {
  protected:
   StationTest() {
-    char tmpl[] = "/tmp/skelbo2-station-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
+    dir_ = temp_.path().string();
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    if (const char* old = ::getenv("SKELBO2_DRIVE_C")) old_drive_c_ = old;
+    old_drive_c_ = platform::Env::Default().GetEnv("SKELBO2_DRIVE_C");
     std::filesystem::create_directories(dir_ + "/drive_c");
-    ::setenv("SKELBO2_DRIVE_C", (dir_ + "/drive_c").c_str(), 1);
+    testkit::SetEnvVar("SKELBO2_DRIVE_C", dir_ + "/drive_c");
     UseEnv(platform::Env::Default());
   }
   // A fresh runtime root on env (a test's failing environment, say), with the
@@ -60,10 +59,7 @@ class StationTest : public ::testing::Test {
     scope_.reset();
     runtime_.reset();
     std::filesystem::current_path(old_cwd_);
-    if (old_drive_c_.empty()) ::unsetenv("SKELBO2_DRIVE_C");
-    else ::setenv("SKELBO2_DRIVE_C", old_drive_c_.c_str(), 1);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    testkit::SetEnvVar("SKELBO2_DRIVE_C", old_drive_c_);
   }
 
   std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
@@ -79,9 +75,10 @@ class StationTest : public ::testing::Test {
   platform::HeadlessBackend& screen() { return *backend_; }
   double clock() { return backend_->Now(); }
 
+  testkit::ScopedTempDir temp_{"skelbo2-station"};  // removed last, after the cwd went back
   std::string dir_;
   std::filesystem::path old_cwd_;
-  std::string old_drive_c_;
+  std::optional<std::string> old_drive_c_;
   std::unique_ptr<core::Runtime> runtime_;
   std::unique_ptr<core::RuntimeScope> scope_;
   platform::HeadlessBackend* backend_ = nullptr;  // owned by the console state
