@@ -12,6 +12,8 @@
 #include "console/headless_session.h"
 #include "core/error.h"
 #include "core/runtime.h"
+#include "platform/env.h"
+#include "testkit/child_process.h"
 
 namespace skelbo2 {
 namespace {
@@ -35,14 +37,24 @@ struct RaisesWhenDestroyed {
 
 class QuitNetDeathTest : public ::testing::Test {
  protected:
+  static constexpr const char* kDirVariable = "SKELBO2_QUITNET_TEST_DIR";
   void SetUp() override {
     old_ = fs::current_path();
+    if (auto parent = platform::Env::Default().GetEnv(kDirVariable); parent && !parent->empty()) {
+      // The death test's own process, which Windows starts anew from the
+      // beginning: the error log must land where the parent looks.
+      dir_ = *parent;
+      fs::current_path(dir_);
+      return;
+    }
     dir_ = fs::path(::testing::TempDir()) / ("quitnet_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
+    testkit::SetEnvVar(kDirVariable, dir_.string());
   }
   void TearDown() override {
+    testkit::SetEnvVar(kDirVariable, std::nullopt);
     fs::current_path(old_);
     fs::remove_all(dir_);
   }

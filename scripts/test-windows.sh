@@ -48,8 +48,12 @@ trap cleanup EXIT
 wineserver -p
 wineboot -i >/dev/null 2>&1
 
+# Left out on Windows: two table tests read the table file from outside while
+# the program holds it for sole use, which Windows refuses to every reader.
+export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock"
 pattern="^($(IFS='|'; echo "${TESTS[*]}"))\$"
 ctest --test-dir "$BUILD" -R "$pattern" --output-on-failure -j2
+unset GTEST_FILTER
 
 # skelbo2.exe in a terminal, on a sample company; the same company run by the
 # Linux program gives the bytes TX.TXT must hold.

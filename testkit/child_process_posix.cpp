@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,9 +26,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args) : impl_(std::ma
   std::string program = ThisExecutable();
   if (program.empty()) return;
   char* self = program.data();
+  // Close-on-exec: a station started later must not inherit this one's pipe
+  // ends, or this one would never see the end of its input.
   int in[2], out[2];
-  if (::pipe(in) != 0) return;
-  if (::pipe(out) != 0) {
+  if (::pipe2(in, O_CLOEXEC) != 0) return;
+  if (::pipe2(out, O_CLOEXEC) != 0) {
     ::close(in[0]);
     ::close(in[1]);
     return;
