@@ -45,6 +45,7 @@ cleanup() {
   rm -rf "$TMP"
 }
 trap cleanup EXIT
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
 
