@@ -10,7 +10,8 @@
 // input mode, and sets buffer and window to 80 x 25; at exit (and when the
 // console is closed) it puts them back, but leaves the window at the top of
 // the buffer, so that the program's last screen stays on the console as it
-// always did on Windows. Input is read raw: no line editing, no echo, Ctrl-C
+// always did on Windows; the console's output code page is put back when the
+// process ends, after the program's last words. Input is read raw: no line editing, no echo, Ctrl-C
 // as a key (3), and the break handler takes Ctrl-C and Ctrl-Break without
 // ending the program, which turns cancelling off.
 #include <windows.h>
@@ -27,6 +28,7 @@ namespace skelbo2::platform {
 namespace {
 
 std::atomic<TerminalBackend::Impl*> g_open{nullptr};  // the backend that holds the console
+std::atomic<UINT> g_saved_output_cp{0};                  // put back when the process ends
 
 }  // namespace
 
@@ -70,6 +72,11 @@ struct TerminalBackend::Impl {
     const SHORT height = static_cast<SHORT>(saved_buffer.srWindow.Bottom - saved_buffer.srWindow.Top);
     SetSize(saved_buffer.dwSize, SMALL_RECT{0, 0, width, height});  // at the top: the last screen shows
     ::SetConsoleCursorInfo(out, &saved_cursor);
+    // The program prints its last screen as text (UTF-8) once the console is
+    // given back, as a terminal needs; here it lands on the same cells the
+    // screen already shows, and the cursor ends below it.
+    ::SetConsoleCursorPosition(out, COORD{0, 0});
+    ::SetConsoleOutputCP(CP_UTF8);
     ::SetConsoleTextAttribute(out, saved_buffer.wAttributes);
     ::SetConsoleMode(in, saved_in_mode);
   }
@@ -118,6 +125,7 @@ BOOL WINAPI BreakHandler(DWORD event) {
 
 void RestoreAtExit() {
   if (TerminalBackend::Impl* impl = g_open.load()) impl->Restore();
+  if (UINT cp = g_saved_output_cp.load()) ::SetConsoleOutputCP(cp);
 }
 
 }  // namespace
@@ -135,6 +143,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     return nullptr;
   }
   ::GetConsoleCursorInfo(impl->out, &impl->saved_cursor);
+  g_saved_output_cp.store(::GetConsoleOutputCP());
   ::QueryPerformanceFrequency(&impl->frequency);
   impl->SetSize(COORD{kScreenCols, kScreenRows}, SMALL_RECT{0, 0, kScreenCols - 1, kScreenRows - 1});
   impl->SetInputMode();
