@@ -47,7 +47,7 @@ bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int t
 
   const std::string saved = console::SaveRect(kMsgTop, kMsgLeft, kMsgBottom, kMsgRight);
   if (exclusive && ShowsOpeningMessage(file))
-    console::Okno_("Otwieram plik " + std::string(file) + ".dbf", "...");
+    console::ShowMessageStaying("Otwieram plik " + std::string(file) + ".dbf");
   // The message must be seen while the tries run, which may block for a while.
   console::Refresh();
 

@@ -44,7 +44,7 @@ void WriteSlots(tables::Table& firma, const std::string& st) {
 
 int TurnedAway(const char* message) {
   Gate().Leave();
-  console::Okno_(message, "..");
+  console::ShowMessageStaying(message);
   return 0;
 }
 
@@ -89,7 +89,7 @@ bool InitDbf() {
   const bool reopened = NetUse(kFirma, kFirma, /*exclusive=*/false, kSharedTries);
   Gate().Leave();
   if (!reopened) {
-    console::Okno_("Musisz zaczekac");
+    console::ShowMessage("Musisz zaczekac");
     OutNet();
     EndProgram();
   }
@@ -104,12 +104,12 @@ bool InitDbf() {
     console::ClearScreen();
     console::SetPos(0, 0);
     console::ClearGets();
-    console::Okno_(unavailable);
+    console::ShowMessage(unavailable);
     OutNet();
     EndProgram();
   }
   if (!NetUse(table, "as", /*exclusive=*/false, kAssortmentTries)) {
-    console::Okno_(unavailable);
+    console::ShowMessage(unavailable);
     return false;
   }
   tables::Table& as = *areas.Current();

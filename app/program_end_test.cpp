@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "console/errorsys.h"
@@ -14,6 +15,7 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "testkit/child_process.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2 {
 namespace {
@@ -38,25 +40,24 @@ struct RaisesWhenDestroyed {
 class QuitNetDeathTest : public ::testing::Test {
  protected:
   static constexpr const char* kDirVariable = "SKELBO2_QUITNET_TEST_DIR";
+  // Windows starts a death test's process anew from the beginning: there the
+  // folder is the parent's, found through the environment, so that the error
+  // log lands where the parent looks.
   void SetUp() override {
-    old_ = fs::current_path();
     if (auto parent = platform::Env::Default().GetEnv(kDirVariable); parent && !parent->empty()) {
-      // The death test's own process, which Windows starts anew from the
-      // beginning: the error log must land where the parent looks.
       dir_ = *parent;
-      fs::current_path(dir_);
-      return;
+    } else {
+      temp_.emplace("skelbo2-quitnet");
+      dir_ = temp_->path();
+      testkit::SetEnvVar(kDirVariable, dir_.string());
     }
-    dir_ = fs::path(::testing::TempDir()) / ("quitnet_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    old_ = fs::current_path();
     fs::current_path(dir_);
-    testkit::SetEnvVar(kDirVariable, dir_.string());
   }
   void TearDown() override {
-    testkit::SetEnvVar(kDirVariable, std::nullopt);
     fs::current_path(old_);
-    fs::remove_all(dir_);
+    if (temp_) testkit::SetEnvVar(kDirVariable, std::nullopt);
+    temp_.reset();
   }
   // The program's start as main makes it, with "Quit" answered to every alert.
   static void QuitAtEveryAlert(console::HeadlessSession& session) {
@@ -64,6 +65,7 @@ class QuitNetDeathTest : public ::testing::Test {
     session.backend().SetIdleHook([&session] { session.backend().PushKey('q'); });
     app::InstallQuitNet();
   }
+  std::optional<testkit::ScopedTempDir> temp_;
   fs::path old_, dir_;
 };
 

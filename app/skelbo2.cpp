@@ -10,7 +10,9 @@
 #include "console/_fun3.h"
 #include "console/console.h"
 #include "console/errorsys.h"
+#include "core/base_errors.h"
 #include "core/error.h"
+#include "core/open_asking.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "platform/console_backend.h"
@@ -24,40 +26,20 @@ namespace {
 
 constexpr int kAssortmentArea = 2;
 constexpr size_t kCopyBlock = 8192;
-constexpr int kOpenErrorCode = 2012;   // "Open error" and "Create error"
-constexpr int kReadErrorCode = 2011;
-constexpr int kWriteErrorCode = 2016;
 constexpr const char* kIncompleteMessage = "Plik TX.TXT niekompletny - nie skopiowano";
 constexpr int kIncompleteSeconds = 10;
 
-core::ErrorAnswer RaiseCopyError(int gen_code, int subcode, const char* description,
-                                 std::string_view file, int os_code) {
-  core::ErrorRecord e;
-  e.gen_code = gen_code;
-  e.subsystem = "BASE";
-  e.subcode = subcode;
-  e.description = description;
-  e.file_name = std::string(file);
-  e.os_code = os_code;
-  e.can_retry = true;
-  e.can_default = true;
-  return core::Raise(e);
-}
-
-// Opens name, asking the error report again and again while it fails;
+// Opens name for the copy, asking the error report again while it fails;
 // nullptr after "Default". prepare (when given) runs before every attempt.
 std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platform::OpenOptions& opts,
-                                            int gen_code, const char* description,
-                                            std::string_view reported_name,
+                                            core::BaseError kind, std::string_view reported_name,
                                             const std::function<void()>& prepare = {}) {
-  for (;;) {
-    if (prepare) prepare();
-    auto file = core::rt().env().Open(name, opts);
-    if (file.ok()) return std::move(file.value());
-    if (RaiseCopyError(gen_code, kOpenErrorCode, description, reported_name, file.error()) ==
-        core::ErrorAnswer::kDefault)
-      return nullptr;
-  }
+  if (prepare) prepare();
+  return core::OpenAskingAgain(core::rt().env(), name, opts, [&](int os_code) {
+    core::ErrorAnswer answer = core::RaiseBaseError(kind, reported_name, os_code);
+    if (answer == core::ErrorAnswer::kRetry && prepare) prepare();
+    return answer;
+  });
 }
 
 // Makes every missing folder on the way to the file name (not the drive's own
@@ -101,14 +83,7 @@ class Field {
     if (pos_ == 0) {
       if (!reported_) {
         reported_ = true;
-        core::ErrorRecord e;
-        e.gen_code = kNoVariable;
-        e.subsystem = "BASE";
-        e.subcode = 1003;
-        e.description = "Variable does not exist";
-        e.operation = name_;
-        e.can_default = true;
-        (void)core::Raise(e);
+        (void)core::RaiseBaseError(core::BaseError::kNoVariable, name_);
       }
       return core::Value();
     }
@@ -123,7 +98,6 @@ class Field {
   }
 
  private:
-  static constexpr int kNoVariable = 14;
   tables::Table& table_;
   const char* name_;
   int pos_;
@@ -174,11 +148,11 @@ std::string CopyTempName(std::string_view to, int station) {
 void CopyReportFile(std::string_view from, std::string_view to, int station) {
   using platform::Access, platform::Disposition, platform::Share;
   auto in = OpenForCopy(from, {Access::kRead, Share::kShared, Disposition::kOpenExisting},
-                        core::gen::kOpen, "Open error", from);
+                        core::BaseError::kCopyOpen, from);
   if (!in) return;
   TempCopy temp(CopyTempName(to, station));
   temp.file = OpenForCopy(temp.name(), {Access::kReadWrite, Share::kShared, Disposition::kCreateAlways},
-                          core::gen::kCreate, "Create error", to, [to] { MakeFoldersFor(to); });
+                          core::BaseError::kCopyCreate, to, [to] { MakeFoldersFor(to); });
   if (!temp.file) return;
 
   std::array<char, kCopyBlock> block;
@@ -186,8 +160,7 @@ void CopyReportFile(std::string_view from, std::string_view to, int station) {
   for (;;) {
     auto got = in->ReadAt(offset, block);
     if (!got.ok()) {
-      if (RaiseCopyError(core::gen::kRead, kReadErrorCode, "Read error", from, got.error()) ==
-          core::ErrorAnswer::kDefault)
+      if (core::RaiseBaseError(core::BaseError::kCopyRead, from, got.error()) == core::ErrorAnswer::kDefault)
         return;
       continue;
     }
@@ -202,8 +175,7 @@ void CopyReportFile(std::string_view from, std::string_view to, int station) {
       }
       if (written.ok()) done += *written;
       const int os = written.ok() ? platform::dos::kDiskFull : written.error();
-      if (RaiseCopyError(core::gen::kWrite, kWriteErrorCode, "Write error", to, os) ==
-          core::ErrorAnswer::kDefault)
+      if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, os) == core::ErrorAnswer::kDefault)
         return;
     }
     offset += data.size();
@@ -216,13 +188,12 @@ void CopyReportFile(std::string_view from, std::string_view to, int station) {
       temp.Done();
       return;
     }
-    if (RaiseCopyError(core::gen::kCreate, kOpenErrorCode, "Create error", to, renamed.error()) ==
-        core::ErrorAnswer::kDefault)
+    if (core::RaiseBaseError(core::BaseError::kCopyCreate, to, renamed.error()) == core::ErrorAnswer::kDefault)
       return;
   }
 }
 
-bool Skelbo2_() {
+bool ExportToScales() {
   console::CallPlace place("SKELBO2_");
   tables::WorkAreas& areas = tables::Areas();
   areas.Select(kAssortmentArea);
@@ -248,7 +219,7 @@ bool Skelbo2_() {
     // A cut file would give the scales a cut last record and no article after
     // it; without a TX.TXT they keep the data they have.
     (void)env.Delete(values.plik2);
-    console::Okno_(kIncompleteMessage, kIncompleteSeconds);
+    console::ShowWarning(kIncompleteMessage, kIncompleteSeconds);
   } else {
     CopyReportFile(values.plik, values.plik2, values.stacja);
   }

@@ -1,7 +1,7 @@
 // The scale export: the assortment of the working period as the import file
 // TX.TXT of the scale program DibalCOM.
 //
-// Skelbo2_ (the system's SKELBO2_) runs it with the assortment table open in
+// ExportToScales (the system's SKELBO2_) runs it with the assortment table open in
 // work area 2: it makes the folders, has the report capture write
 // "DIBALRMS\TX.TXT" through the generator Skelbo2Txt and show it in the viewer
 // until the user leaves it, then copies the file byte for byte to
@@ -43,7 +43,7 @@ inline constexpr std::string_view kGeneratorName = "SKELBO2_TXT";
 
 // SKELBO2_: false (and nothing done) when the table in work area 2 has no
 // field KOD13, true otherwise. Closes work area 2.
-bool Skelbo2_();
+bool ExportToScales();
 
 // SKELBO2_TXT: the report generator.
 void Skelbo2Txt();

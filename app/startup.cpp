@@ -69,7 +69,7 @@ void Main() {
   console::SetColour("");
   console::SetCursorShape(kCursorNormal);
 
-  console::Okno_("PROSZE CZEKAC", "...");
+  console::ShowMessageStaying("PROSZE CZEKAC");
 
   core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
   values.stacja = InNet();
@@ -78,7 +78,7 @@ void Main() {
     OutNet();
     throw core::ProgramExit{0};
   }
-  Skelbo2_();
+  ExportToScales();
   OutNet();
 
   FreshScreen();

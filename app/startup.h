@@ -4,7 +4,7 @@
 // whose console already has a backend and whose error handler is installed:
 //   settings, a cleared screen with the staying "PROSZE CZEKAC" window,
 //   STACJA := InNet() (0 ends the program), InitDbf() (false: OutNet and end),
-//   Skelbo2_(), OutNet(), then a cleared screen with "Koniec pracy programu
+//   ExportToScales(), OutNet(), then a cleared screen with "Koniec pracy programu
 //   Skelbo2" at the start of the second row.
 // The early ends throw core::ProgramExit{0}; a normal end returns. Exit code 1
 // comes only from "Quit" in the run-time error report.

@@ -23,6 +23,7 @@
 #include "console/memo_widget.h"
 #include "report/editor.h"
 #include "print/output.h"
+#include "testkit/scoped_temp_dir.h"
 
 using namespace skelbo2;
 
@@ -88,21 +89,10 @@ BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
 // A temporary folder holding a 10 MB text file, current while it lives.
 class BenchDir {
  public:
-  BenchDir() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("skelbo2_editor_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    std::ofstream("big.txt", std::ios::binary) << Text(kTenMegabytes / 64);
-  }
-  ~BenchDir() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  BenchDir() { std::ofstream("big.txt", std::ios::binary) << Text(kTenMegabytes / 64); }
 
  private:
-  std::filesystem::path dir_, old_;
+  testkit::ScopedTempDir dir_{"skelbo2-editor-bench", testkit::ScopedTempDir::Enter::kYes};
 };
 
 void BM_MeditOpenAndLeave(benchmark::State& state) {

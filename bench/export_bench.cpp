@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -40,6 +41,7 @@
 #include "tables/work_areas.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace {
 
@@ -82,16 +84,8 @@ const Company& Build(Shop shop) {
   auto it = built.find(shop);
   if (it != built.end()) return it->second;
   Company c;
-  char tmpl[] = "/tmp/skelbo2-export-bench-XXXXXX";
-  c.dir = ::mkdtemp(tmpl);
-  static std::vector<std::string> to_remove;
-  if (to_remove.empty()) {
-    std::atexit([] {
-      std::filesystem::current_path("/");
-      for (const auto& d : to_remove) std::filesystem::remove_all(d);
-    });
-  }
-  to_remove.push_back(c.dir);
+  static std::deque<testkit::ScopedTempDir> folders;  // removed at exit
+  c.dir = folders.emplace_back("skelbo2-export-bench").path().string();
   const std::vector<testkit::Article> articles =
       shop == kMost ? MostQualify(kArticles) : testkit::SampleArticles(kArticles);
   testkit::BuildCompany(c.dir, {}, articles);

@@ -7,15 +7,13 @@
 
 #include "core/runtime.h"
 #include "pdf/pdf_document.h"
+#include "testkit/scoped_temp_dir.h"
 
 using namespace skelbo2;
 
 static void BM_ConvertReport(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
-  auto dir = std::filesystem::temp_directory_path() / ("skelbo2_pdf_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  testkit::ScopedTempDir dir("skelbo2-pdf-bench", testkit::ScopedTempDir::Enter::kYes);
   {
     std::ofstream out("in.txt", std::ios::binary);
     for (int i = 0; i < pages * 60; ++i)
@@ -25,8 +23,6 @@ static void BM_ConvertReport(benchmark::State& state) {
   core::RuntimeScope scope(runtime);
   for (auto _ : state) pdf::TworzPdf("IN.TXT", "BENCH", 1);
   state.counters["pages/s"] = benchmark::Counter(pages * state.iterations(), benchmark::Counter::kIsRate);
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ConvertReport)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,7 @@
 #include "console/headless_session.h"
 #include "platform/page_printer.h"
 #include "print/w32tfile.h"
+#include "testkit/scoped_temp_dir.h"
 
 using namespace skelbo2;
 namespace fs = std::filesystem;
@@ -69,8 +70,8 @@ bool RenderToPdf(const std::string& report, const std::string& pdf) {
 void BM_RenderReport(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
   const bool with_reference = state.range(1) != 0;
-  fs::path dir = fs::temp_directory_path() / ("skelbo2_render_bench_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  testkit::ScopedTempDir folder("skelbo2-render-bench");
+  const fs::path& dir = folder.path();
   const std::string report = (dir / "raport.txt").string();
   WriteReport(report, pages);
   const std::string pdf = (dir / "out.pdf").string();
@@ -96,7 +97,6 @@ void BM_RenderReport(benchmark::State& state) {
     state.counters["enscript_ps2pdf_peak_MB"] = reference.peak_mb;
     state.counters["speedup"] = ours.seconds > 0 ? reference.seconds / ours.seconds : 0;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -24,6 +25,7 @@
 #include "tables/work_areas.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/ntx_writer.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace {
 
@@ -50,15 +52,8 @@ const Fixture& Build(uint32_t records) {
   auto it = built.find(records);
   if (it != built.end()) return it->second;
   Fixture f;
-  char tmpl[] = "/tmp/skelbo2-bench-XXXXXX";
-  f.dir = ::mkdtemp(tmpl);
-  static std::vector<std::string> to_remove;
-  if (to_remove.empty()) {
-    std::atexit([] {
-      for (const auto& d : to_remove) std::filesystem::remove_all(d);
-    });
-  }
-  to_remove.push_back(f.dir);
+  static std::deque<testkit::ScopedTempDir> folders;  // removed at exit
+  f.dir = folders.emplace_back("skelbo2-bench").path().string();
 
   // Record r carries code perm[r]: key order differs from record order.
   std::vector<uint32_t> perm(records);

@@ -22,6 +22,7 @@
 #include "console/headless_session.h"
 #include "print/typefile.h"
 #include "print/output.h"
+#include "testkit/scoped_temp_dir.h"
 
 extern char** environ;
 
@@ -33,9 +34,9 @@ constexpr size_t kReportBytes = 100u * 1000 * 1000;
 
 // The folder with the report, built once, the current directory; removed at exit.
 const std::string& Folder() {
+  static const testkit::ScopedTempDir folder("skelbo2-typefile-bench", testkit::ScopedTempDir::Enter::kYes);
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/skelbo2-typefile-bench-XXXXXX";
-    std::string d = ::mkdtemp(tmpl);
+    std::string d = folder.path().string();
     std::ofstream out(d + "/report.txt", std::ios::binary);
     std::string line;
     size_t written = 0;
@@ -45,14 +46,8 @@ const std::string& Folder() {
       out << line;
       written += line.size();
     }
-    std::filesystem::current_path(d);
     return d;
   }();
-  static const bool removed_at_exit = (std::atexit([] {
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(dir);
-  }), true);
-  (void)removed_at_exit;
   return dir;
 }
 

@@ -9,9 +9,10 @@
 namespace skelbo2::console {
 namespace {
 
-constexpr int kTop = 15, kLeft = 30, kBottom = 19, kRight = 72;
-constexpr int kSavedBottom = 20;  // one row more than the window: put back with it
-constexpr int kTextRow = 17;
+constexpr int kTop = MessageWindowPlace::kTop, kLeft = MessageWindowPlace::kLeft;
+constexpr int kBottom = MessageWindowPlace::kBottom, kRight = MessageWindowPlace::kRight;
+constexpr int kSavedBottom = MessageWindowPlace::kSavedBottom;
+constexpr int kTextRow = MessageWindowPlace::kTextRow;
 
 enum class Form { kTimed, kStay, kAlert };
 
@@ -56,32 +57,30 @@ void Show(std::string_view text, Form form, double seconds) {
 
 }  // namespace
 
-bool Okno_(std::string_view text) {
+void DrawMessageFrame() {
+  ClearRect(kTop, kLeft, kBottom, kRight);
+  DrawBox(kTop, kLeft, kBottom, kRight, kDoubleFrame);
+}
+
+bool ShowMessage(std::string_view text) {
   Show(text, Form::kTimed, 1);
   return true;
 }
 
-bool Okno_(std::string_view text, std::string_view) {
+bool ShowMessageStaying(std::string_view text) {
   Show(text, Form::kStay, 0);
   return true;
 }
 
-bool Okno_(std::string_view text, const char*) {
-  Show(text, Form::kStay, 0);
-  return true;
-}
-
-bool Okno_(std::string_view text, double seconds) {
+bool ShowWarning(std::string_view text, double seconds) {
   Show(text, Form::kAlert, seconds);  // a negative wait does not wait (Pause)
   return true;
 }
 
-bool Okno_(std::string_view text, int seconds) { return Okno_(text, static_cast<double>(seconds)); }
-
-bool Okno_(std::string_view text, const core::Value& second) {
-  if (second.is_number()) return Okno_(text, second.number());
-  if (second.is_nil()) return Okno_(text);
-  return Okno_(text, std::string_view{});
+bool ShowMessageAs(std::string_view text, const core::Value& second) {
+  if (second.is_number()) return ShowWarning(text, second.number());
+  if (second.is_nil()) return ShowMessage(text);
+  return ShowMessageStaying(text);
 }
 
 }  // namespace skelbo2::console

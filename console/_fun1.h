@@ -6,13 +6,15 @@
 // text stands on row 17 at column 31 + (41 - length) / 2 (truncated toward
 // zero; never left of column 0), cut at the right edge of the screen. Forms:
 //
-//   Okno_(text)          frame "0/7", text "W+/N"; waits up to 1 second;
-//                        the screen under it (rows 15..20) is put back
-//   Okno_(text, "...")   same colours, no wait, and the window stays on the screen
-//   Okno_(text, 1)       as Okno_(text)
-//   Okno_(text, 0)       red frame "W+/R", yellow text; waits for a key; put back
-//   Okno_(text, n)       red frame, bright red text; waits up to n seconds; put back
+//   ShowMessage(text)             frame "0/7", text "W+/N"; waits up to 1 second;
+//                                 the screen under it (rows 15..20) is put back
+//   ShowMessageStaying(text)      same colours, no wait, and the window stays on the screen
+//   ShowWarning(text, 1)          as ShowMessage(text)
+//   ShowWarning(text, 0)          red frame "W+/R", yellow text; waits for a key; put back
+//   ShowWarning(text, n)          red frame, bright red text; waits up to n seconds; put back
 //
+// These are the forms of the system's _OKNO_ (text alone, text with a text,
+// text with a number); ShowMessageAs takes the second argument as a value.
 // A key that ends a wait is consumed. The cursor position and the whole colour
 // list are the same after the call as before. Always returns true.
 #pragma once
@@ -23,14 +25,24 @@
 
 namespace skelbo2::console {
 
-// The system's _OKNO_.
-bool Okno_(std::string_view text);
-bool Okno_(std::string_view text, std::string_view stay);
-bool Okno_(std::string_view text, const char* stay);
-bool Okno_(std::string_view text, double seconds);
-bool Okno_(std::string_view text, int seconds);
-// The second argument as a value: a number picks the alert form, nil the
-// one-argument form, anything else the staying form.
-bool Okno_(std::string_view text, const core::Value& second);
+// Where the message window stands. Other prompts of the program (the printer
+// prompt, the margin prompt) open in the same place, over the same frame.
+struct MessageWindowPlace {
+  static constexpr int kTop = 15, kLeft = 30, kBottom = 19, kRight = 72;
+  static constexpr int kTextRow = 17;
+  // The screen saved under it reaches one row lower, and is put back with it.
+  static constexpr int kSavedBottom = 20;
+};
+
+// Clears the message window's rectangle in the current colour and draws its double frame.
+void DrawMessageFrame();
+
+bool ShowMessage(std::string_view text);
+bool ShowMessageStaying(std::string_view text);
+// A negative wait does not wait.
+bool ShowWarning(std::string_view text, double seconds);
+// The second argument as a value: a number picks ShowWarning, nil
+// ShowMessage, anything else ShowMessageStaying.
+bool ShowMessageAs(std::string_view text, const core::Value& second);
 
 }  // namespace skelbo2::console

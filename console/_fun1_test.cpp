@@ -10,7 +10,7 @@
 namespace skelbo2::console {
 namespace {
 
-class OknoTest : public ::testing::Test {
+class MessageWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A busy screen under the window, in colours of its own.
@@ -32,8 +32,8 @@ class OknoTest : public ::testing::Test {
   std::string screen_before_, colours_before_;
 };
 
-TEST_F(OknoTest, StayingFormLeavesTheWindowAndReturnsAtOnce) {
-  EXPECT_TRUE(Okno_("PROSZE CZEKAC", "..."));
+TEST_F(MessageWindowTest, StayingFormLeavesTheWindowAndReturnsAtOnce) {
+  EXPECT_TRUE(ShowMessageStaying("PROSZE CZEKAC"));
   EXPECT_EQ(Clock(), 0);
   EXPECT_EQ(screen().Row(17).substr(45, 13), "PROSZE CZEKAC");
   EXPECT_EQ(screen().RowUtf8(15).substr(0, 30), std::string(30, 'p'));
@@ -50,34 +50,34 @@ TEST_F(OknoTest, StayingFormLeavesTheWindowAndReturnsAtOnce) {
   EXPECT_EQ(Row(), 3);
   EXPECT_EQ(Col(), 7);
 
-  Okno_("also", std::string_view{});  // the empty text stays too
+  ShowMessageStaying("also");  // the empty text stays too
   EXPECT_EQ(screen().Row(17).substr(49, 4), "also");
   EXPECT_EQ(Clock(), 0);
 }
 
-TEST_F(OknoTest, TimedFormsPutTheScreenBack) {
+TEST_F(MessageWindowTest, TimedFormsPutTheScreenBack) {
   std::string seen;
   screen().PushKeyAt(0.25, 'x');  // a key ends the wait early and is consumed
-  Okno_("Musisz zaczekac");
+  ShowMessage("Musisz zaczekac");
   EXPECT_DOUBLE_EQ(Clock(), 0.25);
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(LastKey(), 'x');
   ExpectScreenAsBefore();
 
-  Okno_("Musisz zaczekac");  // without a key: one second
+  ShowMessage("Musisz zaczekac");  // without a key: one second
   EXPECT_DOUBLE_EQ(Clock(), 1.25);
   ExpectScreenAsBefore();
 
-  Okno_("jeden", 1);  // looks like the one-argument form
+  ShowWarning("jeden", 1);  // looks like the one-argument form
   EXPECT_DOUBLE_EQ(Clock(), 2.25);
   ExpectScreenAsBefore();
 
-  Okno_("dziesiec", 10);
+  ShowWarning("dziesiec", 10);
   EXPECT_DOUBLE_EQ(Clock(), 12.25);
   ExpectScreenAsBefore();
 }
 
-TEST_F(OknoTest, WindowColoursAndWaitsOfEachForm) {
+TEST_F(MessageWindowTest, WindowColoursAndWaitsOfEachForm) {
   struct Case {
     core::Value second;
     uint8_t frame, text;
@@ -96,7 +96,7 @@ TEST_F(OknoTest, WindowColoursAndWaitsOfEachForm) {
       text = screen().AttrAt(17, 49);
     });
     double start = Clock();
-    Okno_("TEKS", c.second);
+    ShowMessageAs("TEKS", c.second);
     EXPECT_EQ(frame, c.waited ? c.frame : 0) << c.second.ToDisplay();
     EXPECT_EQ(text, c.waited ? c.text : 0) << c.second.ToDisplay();
     EXPECT_DOUBLE_EQ(Clock() - start, c.waited) << c.second.ToDisplay();
@@ -104,7 +104,7 @@ TEST_F(OknoTest, WindowColoursAndWaitsOfEachForm) {
   }
 }
 
-TEST_F(OknoTest, AlertWithZeroWaitsForAKey) {
+TEST_F(MessageWindowTest, AlertWithZeroWaitsForAKey) {
   std::string row;
   uint8_t frame = 0, text = 0;
   screen().SetIdleHook([&] {
@@ -113,7 +113,7 @@ TEST_F(OknoTest, AlertWithZeroWaitsForAKey) {
     text = screen().AttrAt(17, 45);
     screen().PushKeyAt(Clock() + 300, key::kEsc);
   });
-  Okno_("Brak pliku AS", 0);
+  ShowWarning("Brak pliku AS", 0);
   EXPECT_EQ(row.substr(30), "║              Brak pliku AS              ║rrrrrrr");
   EXPECT_EQ(frame, 0x4F);
   EXPECT_EQ(text, 0x0E);
@@ -123,14 +123,14 @@ TEST_F(OknoTest, AlertWithZeroWaitsForAKey) {
   ExpectScreenAsBefore();
 }
 
-TEST_F(OknoTest, TextColumnFollowsTheLength) {
+TEST_F(MessageWindowTest, TextColumnFollowsTheLength) {
   struct Case {
     size_t length;
     int col;
   } cases[] = {{41, 31}, {13, 45}, {12, 45}, {1, 51}, {0, 51}, {51, 26}, {121, 0}, {200, 0}};
   for (const auto& c : cases) {
     std::string text(c.length, 'T');
-    Okno_(text + "", "stay");
+    ShowMessageStaying(text + "");
     int first = -1;
     std::string row = screen().Row(17);
     for (int col = 0; col < 80; ++col)

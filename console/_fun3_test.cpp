@@ -1,12 +1,12 @@
 #include "console/_fun3.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "console/headless_session.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::console {
 namespace {
@@ -30,20 +30,11 @@ TEST(UsunSpacje, RemovesEveryBlank) {
 class FileXTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("skelbo2_filex_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_ / "SUBDIR");
-    std::ofstream(dir_ / "DIBAL.OLD") << "x";
-    std::ofstream(dir_ / "lpt.txt") << "x";
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    std::filesystem::create_directories("SUBDIR");
+    std::ofstream("DIBAL.OLD") << "x";
+    std::ofstream("lpt.txt") << "x";
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_, old_cwd_;
+  testkit::ScopedTempDir temp_{"skelbo2-filex", testkit::ScopedTempDir::Enter::kYes};
   HeadlessSession session_;
 };
 

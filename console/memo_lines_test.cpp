@@ -5,21 +5,13 @@
 
 #include <string>
 
+#include "console/memo_test_util.h"
+
 using skelbo2::console::MemoLines;
 
 namespace {
 
-// The lines as one readable text: lines separated by '|', a soft line marked
-// by a '~' after it.
-std::string Shape(const MemoLines& lines) {
-  std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '|';
-    out += lines[i].text;
-    if (lines[i].soft) out += '~';
-  }
-  return out;
-}
+using skelbo2::console::testing::Shape;
 
 struct LoadCase {
   const char* name;

@@ -10,10 +10,12 @@
 #include "console/console.h"
 #include "console/getsys.h"
 #include "console/headless_session.h"
+#include "console/memo_test_util.h"
 
 using namespace skelbo2;
 using console::MemoEditor;
 using console::MemoOptions;
+using console::testing::Shape;
 namespace key = platform::key;
 
 namespace {
@@ -28,16 +30,6 @@ MemoOptions EditorWindow() {
   o.bottom = 22;
   o.right = 78;
   return o;
-}
-
-std::string Shape(const console::MemoLines& lines) {
-  std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '|';
-    out += lines[i].text;
-    if (lines[i].soft) out += '~';
-  }
-  return out;
 }
 
 std::string Lines(int n) {

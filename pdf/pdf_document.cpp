@@ -152,7 +152,7 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
   std::string source(input);
   if (core::rt().suite().m_drukarka.rfind("PACKARD", 0) != 0 && platform::AsciiUpper(input).find("ROB\\") != std::string::npos) {
     std::string copy = "ROB\\PDF" + console::Str2(station) + ".TXT";
-    KopTxt(input, copy);
+    CopyRobReport(input, copy);
     source = copy;
     ShowPdfMessage("Tworze " + output + " z " + copy, 2);
   } else {

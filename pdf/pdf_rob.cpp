@@ -1,8 +1,7 @@
 #include "pdf/pdf_rob.h"
 
-#include "core/runtime.h"
 #include "pdf/pdf_line.h"
-#include "pdf/pdf_reader.h"
+#include "print/_readl.h"
 
 namespace skelbo2::pdf {
 
@@ -51,29 +50,9 @@ std::string RewriteRobLine(std::string_view line, bool& rewriting) {
   return ZmienXxx(s, "\x1b!\x01", kSmallFont);
 }
 
-void KopTxt(std::string_view source, std::string_view target) {
-  platform::Env& env = core::rt().env();
-  auto out = env.Open(target, {platform::Access::kReadWrite, platform::Share::kShared,
-                               platform::Disposition::kCreateAlways});
-  if (!out.ok()) return;
-  auto in = env.Open(source, {platform::Access::kRead, platform::Share::kShared,
-                              platform::Disposition::kOpenExisting});
-  if (!in.ok()) return;
-  LineReader reader(in->get());
+void CopyRobReport(std::string_view source, std::string_view target) {
   bool rewriting = false;
-  std::string buffer;
-  uint64_t written = 0;
-  auto flush = [&] {
-    auto r = (*out)->WriteAt(written, buffer);
-    written += r.ok() ? *r : 0;
-    buffer.clear();
-  };
-  while (!reader.AtEnd()) {
-    buffer += RewriteRobLine(reader.ReadLine(), rewriting);
-    buffer += "\r\n";
-    if (buffer.size() >= 64 * 1024) flush();
-  }
-  flush();
+  (void)print::KopTxt(source, target, [&](std::string_view line) { return RewriteRobLine(line, rewriting); });
 }
 
 }  // namespace skelbo2::pdf

@@ -23,10 +23,9 @@ std::string ZmienXxx(std::string_view text, std::string_view pattern, std::strin
 // at the first line holding ESC "3" and stays on; it is updated here.
 std::string RewriteRobLine(std::string_view line, bool& rewriting);
 
-// Copies source into target (created empty, an old one replaced) line by
-// line with the converter's reader, each line rewritten and followed by
-// CR LF. A source that cannot be opened leaves the target empty; a target
-// that cannot be created gets nothing and nothing is reported.
-void KopTxt(std::string_view source, std::string_view target);
+// Copies source into target (print::KopTxt), each line rewritten as above.
+// A source that cannot be opened leaves the target empty; a target that
+// cannot be created gets nothing and nothing is reported.
+void CopyRobReport(std::string_view source, std::string_view target);
 
 }  // namespace skelbo2::pdf

@@ -34,15 +34,15 @@ TEST(PdfRob, LinesRewrittenFromTheFirstSpacingCode) {
 
 class PdfRobFile : public testing::TempDirTest {};
 
-TEST_F(PdfRobFile, KopTxtCopiesEveryLineWithCrLf) {
+TEST_F(PdfRobFile, CopyRobReportRewritesEveryLineAndEndsItWithCrLf) {
   Write("src.txt", "a\r\n\x1b\x33\x1e\x1b!!B\r\nlast");
-  KopTxt("SRC.TXT", "DST.TXT");
+  CopyRobReport("SRC.TXT", "DST.TXT");
   EXPECT_EQ(Read("dst.txt"), "a\r\n" + std::string(kBigFont) + "B\r\nlast\r\n");
   // A missing source leaves an empty target; an old target is replaced.
-  KopTxt("MISSING.TXT", "DST.TXT");
+  CopyRobReport("MISSING.TXT", "DST.TXT");
   EXPECT_EQ(Read("dst.txt"), "");
   // A target that cannot be created is passed over quietly.
-  KopTxt("SRC.TXT", "NODIR\\DST.TXT");
+  CopyRobReport("SRC.TXT", "NODIR\\DST.TXT");
   EXPECT_FALSE(std::filesystem::exists("nodir"));
 }
 

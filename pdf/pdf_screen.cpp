@@ -40,8 +40,8 @@ std::string AskPdfName(std::string field) {
 void ShowPdfMessage(std::string_view text, int seconds) {
   auto& s = Screen();
   if (s.show_message) return s.show_message(text, seconds);
-  if (seconds == 1) console::Okno_(text);
-  else console::Okno_(text, seconds);
+  if (seconds == 1) console::ShowMessage(text);
+  else console::ShowWarning(text, seconds);
 }
 
 void SavePdfScreen() {

@@ -104,30 +104,23 @@ namespace {
 
 // The real prompt on the headless console: typed name, Esc, and the screen given back.
 TEST(PdfPrompt, TypedNameOrEscAndTheScreenComesBack) {
-  auto dir = std::filesystem::temp_directory_path() / ("skelbo2_pdf_prompt_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  {
-    console::HeadlessSession session;
-    std::ofstream("tx.txt", std::ios::binary) << "0001ABC\r\n";
-    console::WriteAt(3, 4, "viewer text");
-    console::SetPos(5, 6);
-    const std::string before = console::SaveRect();
+  testkit::ScopedTempDir dir("skelbo2-pdf-prompt", testkit::ScopedTempDir::Enter::kYes);
+  console::HeadlessSession session;
+  std::ofstream("tx.txt", std::ios::binary) << "0001ABC\r\n";
+  console::WriteAt(3, 4, "viewer text");
+  console::SetPos(5, 6);
+  const std::string before = console::SaveRect();
 
-    session.backend().PushText("abc");
-    session.backend().PushKey(13);
-    EXPECT_EQ(PdfWentra("TX.TXT", 1), "PDF\\abc.PDF");
-    EXPECT_TRUE(std::filesystem::exists("pdf/abc.pdf"));
-    EXPECT_EQ(console::SaveRect(), before);
-    EXPECT_EQ(console::Row(), 5);
-    EXPECT_EQ(console::Col(), 6);
+  session.backend().PushText("abc");
+  session.backend().PushKey(13);
+  EXPECT_EQ(PdfWentra("TX.TXT", 1), "PDF\\abc.PDF");
+  EXPECT_TRUE(std::filesystem::exists("pdf/abc.pdf"));
+  EXPECT_EQ(console::SaveRect(), before);
+  EXPECT_EQ(console::Row(), 5);
+  EXPECT_EQ(console::Col(), 6);
 
-    session.backend().PushKey(27);  // Esc: "TX.TXT" less 4 bytes at each end is empty
-    EXPECT_EQ(PdfWentra("TX.TXT", 1), "PDF\\.PDF");
-  }
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
+  session.backend().PushKey(27);  // Esc: "TX.TXT" less 4 bytes at each end is empty
+  EXPECT_EQ(PdfWentra("TX.TXT", 1), "PDF\\.PDF");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/env_wrapper.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::pdf::testing {
 
@@ -48,21 +48,9 @@ class FixedTimeEnv : public platform::EnvWrapper {
   platform::LocalTime Now() override { return now; }
 };
 
+// Works in a fresh temporary folder, the current directory while the test runs.
 class TempDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int serial = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("skelbo2_pdf_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
-  }
   // Files are read and written here by their host names (lower case).
   static void Write(const std::string& host_name, const std::string& bytes) {
     std::ofstream(host_name, std::ios::binary) << bytes;
@@ -74,10 +62,10 @@ class TempDirTest : public ::testing::Test {
     return ss.str();
   }
 
+  testkit::ScopedTempDir temp_{"skelbo2-pdf", testkit::ScopedTempDir::Enter::kYes};
   FixedTimeEnv env_{platform::Env::Default()};
   core::Runtime runtime_{env_};
   core::RuntimeScope scope_{runtime_};
-  std::filesystem::path dir_, old_cwd_;
 };
 
 }  // namespace skelbo2::pdf::testing

@@ -2,7 +2,7 @@
 
 #include "platform/console_backend.h"
 #include "platform/cp852.h"
-#include "platform/terminal_backend_keys.h"
+#include "platform/key_codes.h"
 
 namespace skelbo2::platform::win32keys {
 namespace {

@@ -15,6 +15,7 @@
 
 #include "platform/env.h"
 #include "platform/lock_offsets.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2::platform;
@@ -23,21 +24,10 @@ namespace {
 
 class EnvTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skelbo2_env_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    std::ofstream("FIRMA.DBF") << "0123456789";
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { std::ofstream("FIRMA.DBF") << "0123456789"; }
   Env& env() { return Env::Default(); }
 
-  fs::path dir_, old_cwd_;
+  skelbo2::testkit::ScopedTempDir temp_{"skelbo2-env", skelbo2::testkit::ScopedTempDir::Enter::kYes};
 };
 
 // A write that gets part of its bytes out and then no more fails with the

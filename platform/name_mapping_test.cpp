@@ -1,11 +1,12 @@
 #include "platform/name_mapping.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using skelbo2::platform::FoldName;
@@ -16,21 +17,13 @@ namespace {
 class NameMappingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("skelbo2_names_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "company" / "22" / "03");
-    fs::create_directories(root_ / "drive_c" / "Program Files" / "DibalCOM");
-    std::ofstream(root_ / "company" / "FIRMA.DBF") << "x";
-    std::ofstream(root_ / "company" / "22" / "03" / "AS.NTX") << "x";
-    std::ofstream(root_ / "company" / "dibal.old") << "x";
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "company");
-    vars_["SKELBO2_DRIVE_C"] = (root_ / "drive_c").string();
+    fs::create_directories("22/03");
+    fs::create_directories(drive_c_.path() / "Program Files" / "DibalCOM");
+    std::ofstream("FIRMA.DBF") << "x";
+    std::ofstream("22/03/AS.NTX") << "x";
+    std::ofstream("dibal.old") << "x";
+    vars_["SKELBO2_DRIVE_C"] = drive_c_.path().string();
     vars_["HOME"] = "/home/kasia";
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
   }
   skelbo2::platform::EnvLookup Env() {
     return [this](std::string_view n) -> std::optional<std::string> {
@@ -39,12 +32,14 @@ class NameMappingTest : public ::testing::Test {
       return it->second;
     };
   }
-  fs::path root_, old_cwd_;
+  // The company folder is the current directory; drive C: is a folder of its own.
+  skelbo2::testkit::ScopedTempDir company_{"skelbo2-names", skelbo2::testkit::ScopedTempDir::Enter::kYes};
+  skelbo2::testkit::ScopedTempDir drive_c_{"skelbo2-drive-c"};
   std::map<std::string, std::string> vars_;
 };
 
 TEST_F(NameMappingTest, MapsProgramNamesToExistingHostPaths) {
-  const std::string c = (root_ / "drive_c").string();
+  const std::string c = drive_c_.path().string();
   struct Case {
     const char* name;
     std::string want;

@@ -1,46 +1,30 @@
 #include "platform/terminal_backend_keys.h"
 
-#include <cstdio>
-
 #include "platform/cp852.h"
 
 namespace skelbo2::platform {
 namespace {
 
 constexpr char kEscByte = '\x1b';
-constexpr int kNoCode = 0x7fffffff;  // a column without a code of its own
 
-struct Columns {
-  int plain, shift, ctrl, alt;
-};
+using PressStep = KeyDecoder::PressStep;
+using Status = KeyDecoder::Status;
 
-// The key-code table: plain, Shift, Ctrl, Alt.
-constexpr Columns kColumns[] = {
-    {28, -10, -20, -30},                                                        // F1
-    {-1, -11, -21, -31}, {-2, -12, -22, -32}, {-3, -13, -23, -33},              // F2..F4
-    {-4, -14, -24, -34}, {-5, -15, -25, -35}, {-6, -16, -26, -36},              // F5..F7
-    {-7, -17, -27, -37}, {-8, -18, -28, -38}, {-9, -19, -29, -39},              // F8..F10
-    {-40, -42, -44, -46}, {-41, -43, -45, -47},                                 // F11, F12
-    {5, 425, 397, 408},   {24, 427, 401, 416}, {19, 424, 26, 411}, {4, 426, 2, 413},  // arrows
-    {1, 430, 29, 407},    {6, 431, 23, 415},                                    // Home, End
-    {18, 432, 31, 409},   {3, 433, 30, 417},                                    // PgUp, PgDn
-    {22, 428, 402, 418},  {7, 429, 403, 419},                                   // Ins, Del
-    {8, kNoCode, 127, 270},                                                     // Backspace
-    {9, 271, 404, 421},                                                         // Tab
-    {27, kNoCode, 27, 257},                                                     // Esc
-    {13, 434, 10, 284},                                                         // Enter
-    {42, kNoCode, 406, 311}, {43, kNoCode, 400, 334},                           // keypad * +
-    {45, kNoCode, 398, 330}, {47, kNoCode, 405, 420},                           // keypad - /
-};
-
-KeyDecoder::Step Event(size_t consumed, int code) {
-  return {KeyDecoder::Status::kEvent, consumed, InputEvent::Key(code)};
+PressStep Press(size_t consumed, KeyPress press) { return {Status::kEvent, consumed, press}; }
+PressStep Code(size_t consumed, int code) {
+  return Press(consumed, {.kind = KeyPress::Kind::kCode, .value = code});
 }
-KeyDecoder::Step Special(size_t consumed, SpecialKey key, int mods) {
-  return Event(consumed, SpecialKeyCode(key, mods));
+PressStep Special(size_t consumed, SpecialKey key, int mods) {
+  return Press(consumed, {.kind = KeyPress::Kind::kSpecial, .special = key, .mods = mods});
 }
-KeyDecoder::Step Skip(size_t consumed) { return {KeyDecoder::Status::kSkip, consumed, {}}; }
-KeyDecoder::Step NeedMore() { return {KeyDecoder::Status::kNeedMore, 0, {}}; }
+PressStep Char(size_t consumed, int c, int mods) {
+  return Press(consumed, {.kind = KeyPress::Kind::kChar, .value = c, .mods = mods});
+}
+PressStep Click(size_t consumed, int row, int col) {
+  return Press(consumed, {.kind = KeyPress::Kind::kClick, .row = row, .col = col});
+}
+PressStep Skip(size_t consumed) { return {Status::kSkip, consumed, {}}; }
+PressStep NeedMore() { return {Status::kNeedMore, 0, {}}; }
 
 // Modifier bits from an xterm modifier parameter (1 + bits; Meta counts as Alt).
 int ModsFromParam(int param) {
@@ -121,7 +105,7 @@ bool KeyFromFinal(char final, bool ss3, SpecialKey* key, int* extra_mods, int* c
 
 // A character key (Unicode code point) held with modifiers, as sent by the
 // CSI u and modifyOtherKeys encodings.
-KeyDecoder::Step CharWithMods(size_t consumed, int cp, int mods) {
+PressStep CharWithMods(size_t consumed, int cp, int mods) {
   switch (cp) {
     case 9: return Special(consumed, SpecialKey::kTab, mods);
     case 13: return Special(consumed, SpecialKey::kEnter, mods);
@@ -132,20 +116,11 @@ KeyDecoder::Step CharWithMods(size_t consumed, int cp, int mods) {
   }
   if (cp >= 0x80) {
     auto byte = UnicodeToCp852(static_cast<char32_t>(cp));
-    if (byte && *byte >= 0x80) return Event(consumed, *byte);
+    if (byte && *byte >= 0x80) return Code(consumed, *byte);
     return Skip(consumed);
   }
   if (cp < 32 || cp > 126) return Skip(consumed);
-  if (mods & kModAlt) {
-    if (int alt = key::AltChar(cp)) return Event(consumed, alt);
-    return Event(consumed, cp);
-  }
-  if (mods & kModCtrl) {
-    if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z')) return Event(consumed, cp & 0x1F);
-    return Event(consumed, cp);
-  }
-  if ((mods & kModShift) && cp >= 'a' && cp <= 'z') return Event(consumed, cp - 'a' + 'A');
-  return Event(consumed, cp);
+  return Char(consumed, cp, mods);
 }
 
 // Parameters of a CSI sequence: numbers separated by ';' (empty is 0).
@@ -174,27 +149,29 @@ constexpr size_t kMaxSequence = 256;
 
 }  // namespace
 
-int SpecialKeyCode(SpecialKey key, int mods) {
-  const Columns& c = kColumns[static_cast<int>(key)];
-  int code = c.plain;
-  if (mods & kModAlt) {
-    code = c.alt;
-  } else if ((mods & kModCtrl) && (mods & kModShift)) {
-    code = key == SpecialKey::kTab ? key::kCtrlShiftTab : c.plain;
-  } else if (mods & kModCtrl) {
-    code = c.ctrl;
-  } else if (mods & kModShift) {
-    code = c.shift;
-  }
-  return code == kNoCode ? c.plain : code;
-}
-
 void KeyDecoder::AddSequence(std::string sequence, SpecialKey key) {
   if (sequence.size() < 2 || sequence[0] != kEscByte) return;  // single bytes are decoded as such
   sequences_.emplace_back(std::move(sequence), key);
 }
 
+InputEvent KeyPress::Event() const {
+  switch (kind) {
+    case Kind::kSpecial: return InputEvent::Key(SpecialKeyCode(special, mods));
+    case Kind::kChar: return InputEvent::Key(CharKeyCode(value, mods));
+    case Kind::kCode: return InputEvent::Key(value);
+    case Kind::kClick: return InputEvent::Click(row, col);
+  }
+  return InputEvent::Key(value);
+}
+
 KeyDecoder::Step KeyDecoder::Decode(std::string_view bytes, bool no_more) const {
+  PressStep step = DecodePress(bytes, no_more);
+  Step out{step.status, step.consumed, {}};
+  if (step.status == Status::kEvent) out.event = step.press.Event();
+  return out;
+}
+
+KeyDecoder::PressStep KeyDecoder::DecodePress(std::string_view bytes, bool no_more) const {
   if (bytes.empty()) return NeedMore();
   if (bytes[0] == kEscByte) return DecodeEscape(bytes, no_more);
   return DecodeChar(bytes, no_more, 0);
@@ -202,27 +179,24 @@ KeyDecoder::Step KeyDecoder::Decode(std::string_view bytes, bool no_more) const 
 
 // One character (not ESC) at the front of bytes, held with mods (Alt when it
 // followed an ESC).
-KeyDecoder::Step KeyDecoder::DecodeChar(std::string_view bytes, bool no_more, int mods) const {
+KeyDecoder::PressStep KeyDecoder::DecodeChar(std::string_view bytes, bool no_more, int mods) const {
   auto b = static_cast<unsigned char>(bytes[0]);
   if (b == 0x7F || b == 0x08) return Special(1, SpecialKey::kBackspace, mods);
   if (b == '\r') return Special(1, SpecialKey::kEnter, mods);
   if (b == '\t') return Special(1, SpecialKey::kTab, mods);
-  if (b == '\n') return Event(1, key::kCtrlEnter);
-  if (b >= 1 && b <= 26) return Event(1, b);  // Ctrl-letters, Alt or not
-  if (b < 32) return Skip(1);                 // Ctrl-@, Ctrl-\ ... have no code
-  if (b < 0x80) {
-    if ((mods & kModAlt) && key::AltChar(b)) return Event(1, key::AltChar(b));
-    return Event(1, b);
-  }
+  if (b == '\n') return Code(1, key::kCtrlEnter);
+  if (b >= 1 && b <= 26) return Code(1, b);  // Ctrl-letters, Alt or not
+  if (b < 32) return Skip(1);                // Ctrl-@, Ctrl-\ ... have no code
+  if (b < 0x80) return Char(1, b, mods & kModAlt);
   Utf8Step step = DecodeUtf8(bytes);
   if (step.length == 0) return no_more ? Skip(bytes.size()) : NeedMore();
   if (!step.cp) return Skip(step.length);
   auto byte = UnicodeToCp852(*step.cp);
   if (!byte || *byte < 0x80) return Skip(step.length);  // a glyph of a control byte is not typed text
-  return Event(step.length, *byte);
+  return Code(step.length, *byte);
 }
 
-KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool no_more) const {
+KeyDecoder::PressStep KeyDecoder::DecodeEscape(std::string_view bytes, bool no_more) const {
   // Sequences from the terminal's description first.
   bool prefix_of_known = false;
   for (const auto& [seq, special] : sequences_) {
@@ -247,7 +221,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool no_more) 
       int b = static_cast<unsigned char>(bytes[3]) - 32;
       int col = static_cast<unsigned char>(bytes[4]) - 33;
       int row = static_cast<unsigned char>(bytes[5]) - 33;
-      if ((b & 3) == 0 && (b & (32 | 64)) == 0) return {Status::kEvent, 6, InputEvent::Click(row, col)};
+      if ((b & 3) == 0 && (b & (32 | 64)) == 0) return Click(6, row, col);
       return Skip(6);
     }
     // Parameters and intermediates, then the final byte.
@@ -277,7 +251,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool no_more) 
     if (!ss3 && !param_text.empty() && param_text[0] == '<') {
       std::vector<int> p = Params(param_text.substr(1));
       if (final == 'M' && p.size() >= 3 && (p[0] & 3) == 0 && (p[0] & (32 | 64)) == 0)
-        return {Status::kEvent, consumed, InputEvent::Click(p[2] - 1, p[1] - 1)};
+        return Click(consumed, p[2] - 1, p[1] - 1);
       return Skip(consumed);
     }
     if (!param_text.empty() && (param_text[0] == '?' || param_text[0] == '>' || param_text[0] == '='))
@@ -300,12 +274,8 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool no_more) 
     // Letter finals: ESC [ 1 ; m X, ESC O m X, or no parameter at all.
     int mods = p.empty() ? 0 : ModsFromParam(p.back());
     int extra = 0, chr = 0;
-    if (KeyFromFinal(final, ss3, &special, &extra, &chr)) {
-      if (special == SpecialKey::kTab && extra == kModShift && (mods & kModCtrl))
-        return Event(consumed, key::kCtrlShiftTab);
-      return Special(consumed, special, mods | extra);
-    }
-    if (chr) return Event(consumed, chr);
+    if (KeyFromFinal(final, ss3, &special, &extra, &chr)) return Special(consumed, special, mods | extra);
+    if (chr) return Code(consumed, chr);  // the keypad's characters take no modifiers
     return Skip(consumed);
   }
 
@@ -313,27 +283,17 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool no_more) 
     // ESC ESC: Alt with an escape sequence (ESC ESC [ 1 5 ~ is Alt-F5), or Alt-Esc.
     if (bytes.size() == 2) return no_more ? Special(2, SpecialKey::kEsc, kModAlt) : NeedMore();
     if (bytes[2] == '[' || bytes[2] == 'O') {
-      Step inner = DecodeEscape(bytes.substr(1), no_more);
+      PressStep inner = DecodeEscape(bytes.substr(1), no_more);
       if (inner.status == Status::kNeedMore) return inner;
       inner.consumed += 1;
-      if (inner.status == Status::kEvent && inner.event.kind == InputEvent::Kind::kKey) {
-        // Apply Alt: find the special key again by its plain code.
-        for (int k = 0; k <= static_cast<int>(SpecialKey::kPadSlash); ++k) {
-          const Columns& c = kColumns[k];
-          int code = inner.event.code;
-          if (code == c.plain || code == c.shift || code == c.ctrl) {
-            inner.event.code = SpecialKeyCode(static_cast<SpecialKey>(k), kModAlt);
-            break;
-          }
-        }
-      }
+      inner.press.mods |= kModAlt;
       return inner;
     }
     return Special(2, SpecialKey::kEsc, kModAlt);
   }
   if (prefix_of_known && !no_more) return NeedMore();
   // ESC and a character: the character typed with Alt.
-  Step step = DecodeChar(bytes.substr(1), no_more, kModAlt);
+  PressStep step = DecodeChar(bytes.substr(1), no_more, kModAlt);
   if (step.status == Status::kNeedMore) return step;
   step.consumed += 1;
   return step;
@@ -348,55 +308,6 @@ std::vector<InputEvent> KeyDecoder::DecodeAll(std::string_view bytes) const {
     bytes.remove_prefix(step.consumed);
   }
   return out;
-}
-
-std::string KeyName(int code) {
-  static const struct {
-    int code;
-    const char* name;
-  } kNames[] = {
-      {1, "Home / Ctrl-A"},       {2, "Ctrl-Right / Ctrl-B"}, {3, "PgDn / Ctrl-C"},
-      {4, "Right / Ctrl-D"},      {5, "Up / Ctrl-E"},         {6, "End / Ctrl-F"},
-      {7, "Del / Ctrl-G"},        {8, "Backspace / Ctrl-H"},  {9, "Tab / Ctrl-I"},
-      {10, "Ctrl-Enter / Ctrl-J"}, {13, "Enter / Ctrl-M"},    {18, "PgUp / Ctrl-R"},
-      {19, "Left / Ctrl-S"},      {22, "Ins / Ctrl-V"},       {23, "Ctrl-End / Ctrl-W"},
-      {24, "Down / Ctrl-X"},      {26, "Ctrl-Left / Ctrl-Z"}, {27, "Esc"},
-      {28, "F1"},                 {29, "Ctrl-Home"},          {30, "Ctrl-PgDn"},
-      {31, "Ctrl-PgUp"},          {32, "Space"},              {127, "Ctrl-Backspace"},
-      {257, "Alt-Esc"},           {270, "Alt-Backspace"},     {271, "Shift-Tab"},
-      {284, "Alt-Enter"},         {423, "Ctrl-Shift-Tab"},    {key::kMouseClick, "mouse click"},
-  };
-  for (const auto& n : kNames)
-    if (n.code == code) return n.name;
-  char buf[64];
-  for (int k = 0; k <= static_cast<int>(SpecialKey::kPadSlash); ++k) {
-    static const char* const kSpecialNames[] = {
-        "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-        "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del",
-        "Backspace", "Tab", "Esc", "Enter", "keypad *", "keypad +", "keypad -", "keypad /"};
-    const Columns& c = kColumns[k];
-    const char* prefix = nullptr;
-    if (code == c.shift) prefix = "Shift-";
-    else if (code == c.ctrl) prefix = "Ctrl-";
-    else if (code == c.alt) prefix = "Alt-";
-    else if (code == c.plain && code < 0) prefix = "";
-    if (prefix) {
-      std::snprintf(buf, sizeof buf, "%s%s", prefix, kSpecialNames[k]);
-      return buf;
-    }
-  }
-  for (int c = 32; c < 127; ++c)
-    if (key::AltChar(c) == code && !(c >= 'a' && c <= 'z')) {
-      std::snprintf(buf, sizeof buf, "Alt-%c", c);
-      return buf;
-    }
-  if (code >= 11 && code <= 26) {
-    std::snprintf(buf, sizeof buf, "Ctrl-%c", 'A' + code - 1);
-    return buf;
-  }
-  if (code > 32 && code < 127) return std::string(1, static_cast<char>(code));
-  if (code >= 128 && code <= 255) return Cp852ToUtf8(std::string(1, static_cast<char>(code)));
-  return "?";
 }
 
 }  // namespace skelbo2::platform

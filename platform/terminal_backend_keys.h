@@ -16,9 +16,8 @@
 //   ESC + key                            Alt + key (Alt-letter, Alt-F5 as ESC ESC [ 1 5 ~, ...)
 //
 // The modifier parameter m is 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta as Alt).
-// The key code column is chosen in the order Alt, Ctrl, Shift; Ctrl and Shift
-// together give the plain code, except Ctrl-Shift-Tab (423); a column without
-// a code gives the plain code. Characters 128..255 of code page 852 arrive as
+// Key and modifiers stay apart until the whole press is read; platform/key_codes.h
+// then gives its code. Characters 128..255 of code page 852 arrive as
 // UTF-8 and become their CP852 byte (a typed ż is 0xBE), whatever the modifiers.
 //
 // A lone ESC cannot be told from the start of a sequence until a short delay
@@ -32,23 +31,31 @@
 #include <vector>
 
 #include "platform/console_backend.h"
+#include "platform/key_codes.h"
 
 namespace skelbo2::platform {
 
 inline constexpr double kEscapeDelaySeconds = 0.05;
 
-// Special keys, each with a plain, Shift, Ctrl and Alt code.
-enum class SpecialKey {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
-  kBackspace, kTab, kEsc, kEnter, kPadStar, kPadPlus, kPadMinus, kPadSlash,
+// A key press as the decoder sees it while a sequence is being read: the key
+// and the modifiers held with it, kept apart until the whole press is known
+// (ESC before a whole sequence adds Alt to whatever the sequence turns out to
+// be), and only then turned into a key code.
+struct KeyPress {
+  enum class Kind {
+    kSpecial,  // `special` with `mods`
+    kChar,     // the ASCII character `value` with `mods`
+    kCode,     // a finished code `value` that modifiers do not change (Ctrl-letter bytes, CP852 letters)
+    kClick,    // a mouse click at `row`, `col`
+  };
+  Kind kind = Kind::kCode;
+  SpecialKey special = SpecialKey::kEsc;
+  int value = 0;
+  int mods = 0;
+  int row = 0, col = 0;
+
+  InputEvent Event() const;
 };
-
-// Modifier bits.
-inline constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4;
-
-// The key code of a special key held with the modifiers.
-int SpecialKeyCode(SpecialKey key, int mods);
 
 class KeyDecoder {
  public:
@@ -56,6 +63,12 @@ class KeyDecoder {
     kEvent,     // `event` decoded from the first `consumed` bytes
     kSkip,      // the first `consumed` bytes mean nothing (a modifier, a release, garbage)
     kNeedMore,  // the bytes are the beginning of a sequence: wait for more
+  };
+  // A step before the press became a key code.
+  struct PressStep {
+    Status status = Status::kSkip;
+    size_t consumed = 0;
+    KeyPress press;
   };
   struct Step {
     Status status = Status::kSkip;
@@ -75,13 +88,11 @@ class KeyDecoder {
   std::vector<InputEvent> DecodeAll(std::string_view bytes) const;
 
  private:
-  Step DecodeEscape(std::string_view bytes, bool no_more) const;
-  Step DecodeChar(std::string_view bytes, bool no_more, int mods) const;
+  PressStep DecodePress(std::string_view bytes, bool no_more) const;
+  PressStep DecodeEscape(std::string_view bytes, bool no_more) const;
+  PressStep DecodeChar(std::string_view bytes, bool no_more, int mods) const;
 
   std::vector<std::pair<std::string, SpecialKey>> sequences_;
 };
-
-// A readable name of a key code ("Alt-F5", "Ctrl-PgDn / Ctrl-^", "a", "0xBE ż").
-std::string KeyName(int code);
 
 }  // namespace skelbo2::platform

@@ -68,6 +68,25 @@ TEST(KeyDecoder, SequencesOfCommonTerminals) {
   }
 }
 
+TEST(KeyDecoder, AltFromAnEscapeBeforeASequenceAppliesToTheWholePress) {
+  // ESC before a sequence that turns out to be a character with Ctrl is Alt
+  // with that character, not the special key that shares the Ctrl code
+  // (Ctrl-A is also Home).
+  KeyDecoder d;
+  struct Case {
+    const char* bytes;
+    int code;
+  } cases[] = {
+      {"\x1b\x1b[27;5;97~", 286},  // Alt-Ctrl-a: Alt-A, not Alt-Home
+      {"\x1b\x1b[107;5u", 293},    // Alt-Ctrl-k: Alt-K
+      {"\x1b\x1b[1;5A", 408},      // Alt-Ctrl-Up: Alt-Up
+      {"\x1b\x1b[Z", 421},         // Alt-Shift-Tab: Alt-Tab
+      {"\x1b\x1bOp", '0'},         // the keypad's digits take no modifier
+  };
+  for (const auto& c : cases) EXPECT_EQ(d.DecodeAll(c.bytes), std::vector<InputEvent>{InputEvent::Key(c.code)})
+      << Show(c.bytes);
+}
+
 TEST(KeyDecoder, NothingForKeysWithoutACode) {
   KeyDecoder d;
   for (const char* bytes : {"\x1c", "\x1f", "\xe2\x86\x92" /* → is not typed text */,

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/scoped_temp_dir.h"
+
 namespace {
 
 std::string RunCapture(const std::string& command) {
@@ -48,17 +50,11 @@ class Tmux {
   // previous test must not take the next test's session with it. Its socket
   // lies in a folder of its own, removed afterwards (a killed server leaves
   // its socket file behind).
-  Tmux() {
-    char tmpl[] = "/tmp/skelbo2-kc-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    socket_ = dir_ + "/tmux.sock";
-  }
-  ~Tmux() {
-    RunCapture(Base() + " kill-server 2>/dev/null");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  Tmux() : socket_(dir_.Path("tmux.sock")) {}
+  ~Tmux() { RunCapture(Base() + " kill-server 2>/dev/null"); }
   std::string Base() const { return "tmux -S " + Quote(socket_) + " -f /dev/null"; }
+  // A path in the server's folder, for files the test's shells leave.
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
   void Start(const std::string& term, int cols, int rows) {
     StartCommand(std::string("env TERM=") + term + " LANG=C.UTF-8 " + KEYCODES_PATH, cols, rows);
   }
@@ -82,7 +78,7 @@ class Tmux {
   }
 
  private:
-  std::string dir_;
+  skelbo2::testkit::ScopedTempDir dir_{"skelbo2-kc"};
   std::string socket_;
 };
 
@@ -181,13 +177,12 @@ class KeycodesEndedBySignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(KeycodesEndedBySignal, TerminalIsPutBack) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  std::string pid_file = testing::TempDir() + "keycodes-" + std::to_string(getpid()) + ".pid";
-  std::remove(pid_file.c_str());
+  Tmux tmux;
+  std::string pid_file = tmux.Path("keycodes.pid");
   // keycodes runs in the foreground (so no signal is ignored for it) with the
   // process id of the shell that execs it.
   std::string inner = "echo $$ >" + pid_file + "; TERM=xterm-256color LANG=C.UTF-8 exec " +
                       std::string(KEYCODES_PATH);
-  Tmux tmux;
   tmux.StartCommand("sh -c " + Quote("sh -c " + Quote(inner) + kShowModes), 80, 25);
   ASSERT_TRUE(tmux.WaitForRow(1, " kod")) << tmux.Capture();
   int pid = ReadPid(pid_file);
@@ -213,11 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, KeycodesEndedBySignal, ::testing::Values(SIGIN
 // ignores SIGINT) passes it by: the terminal stays the program's.
 TEST(KeycodesInTmux, IgnoredSignalLeavesTheTerminalAlone) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  std::string pid_file = testing::TempDir() + "keycodes-ign-" + std::to_string(getpid()) + ".pid";
-  std::remove(pid_file.c_str());
+  Tmux tmux;
+  std::string pid_file = tmux.Path("keycodes.pid");
   std::string script = std::string("TERM=xterm-256color LANG=C.UTF-8 ") + KEYCODES_PATH +
                        " </dev/tty & echo $! >" + pid_file + "; wait; echo ':ended'; sleep 30";
-  Tmux tmux;
   tmux.StartCommand("sh -c " + Quote(script), 80, 25);
   ASSERT_TRUE(tmux.WaitForRow(1, " kod")) << tmux.Capture();
   int pid = ReadPid(pid_file);

@@ -22,8 +22,7 @@ bool Holds(std::string_view port) { return MLpt().starts_with(port); }
 
 void DrawPrompt() {
   console::SetColour("0/7");
-  console::ClearRect(15, 30, 19, 72);
-  console::DrawBox(15, 30, 19, 72, console::kDoubleFrame);
+  console::DrawMessageFrame();
   console::SetColour("7+/0");
   console::WriteAt(17, 37, "    PRZYGOTUJ  DRUKARKE");
   console::SetColour("");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/_fun1.h"
 #include "console/_fun3.h"
 #include "console/console.h"
 #include "console/errorsys.h"
@@ -18,6 +19,8 @@
 
 namespace skelbo2::print {
 namespace {
+
+using Place = console::MessageWindowPlace;
 
 namespace key = platform::key;
 
@@ -92,14 +95,13 @@ core::Value FileToPrinter(std::string_view file, const core::Value& first_text, 
 
 std::string Margines() {
   console::CallPlace place("MARGINES");
-  const std::string saved = console::SaveRect(15, 30, 20, 72);
+  const std::string saved = console::SaveRect(Place::kTop, Place::kLeft, Place::kSavedBottom, Place::kRight);
   const std::string colour = console::GetColour();
   constexpr std::string_view kCaption = "Lewy margines:";
   const int caption_col = (41 - (static_cast<int>(kCaption.size()) + 3)) / 2 + 31;
 
   console::SetColour("0/7");
-  console::ClearRect(15, 30, 19, 72);
-  console::DrawBox(15, 30, 19, 72, console::kDoubleFrame);
+  console::DrawMessageFrame();
   console::SetColour("\"W+/N\"");
   console::WriteAt(17, caption_col, kCaption);
   core::Value margin = core::Value::Num(0, 2, 0);
@@ -109,7 +111,7 @@ std::string Margines() {
   console::SetCursorShape(0);
 
   console::SetColour(colour);
-  console::RestoreRect(15, 30, 20, 72, saved);
+  console::RestoreRect(Place::kTop, Place::kLeft, Place::kSavedBottom, Place::kRight, saved);
   const int columns = margin.is_number() ? static_cast<int>(margin.number()) : 0;
   if (columns > 0 && console::LastKey() != key::kEsc) return std::string(static_cast<size_t>(columns), ' ');
   return {};

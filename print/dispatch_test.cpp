@@ -32,6 +32,9 @@ struct WayCase {
   std::string bytes;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const WayCase& c, std::ostream* os) { *os << c.name; }
+
 const core::Value kTrue(true), kFalse(false), kNone;
 
 const WayCase kWays[] = {

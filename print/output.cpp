@@ -11,13 +11,12 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/name_mapping.h"
+#include "print/term_errors.h"
 
 namespace skelbo2::print {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
-constexpr int kCreateErrorSubcode = 2014;
-constexpr int kWriteErrorSubcode = 2015;
 // The left margin before captured lines; this system never changes it.
 constexpr int kMargin = 0;
 // Where printer output goes after the printer file was closed by an empty name.
@@ -76,16 +75,8 @@ void WriteBuffer(Destination& d) {
       d.complete = false;
       return;
     }
-    core::ErrorRecord e;
-    e.gen_code = core::gen::kWrite;
-    e.subsystem = "TERM";
-    e.subcode = kWriteErrorSubcode;
-    e.description = "Write error";
-    e.file_name = d.name;
-    e.os_code = written.ok() ? platform::dos::kDiskFull : written.error();
-    e.can_retry = true;
-    e.can_default = true;
-    if (core::Raise(e) == core::ErrorAnswer::kDefault) {
+    const int os_code = written.ok() ? platform::dos::kDiskFull : written.error();
+    if (RaiseTermError(TermError::kWrite, d.name, os_code) == core::ErrorAnswer::kDefault) {
       d.buffer.clear();
       d.complete = false;
       return;
@@ -113,16 +104,7 @@ std::unique_ptr<Destination> OpenFile(const std::string& name, bool additive) {
   opts.share = platform::Share::kShared;
   opts.disposition = additive ? platform::Disposition::kOpenAlways : platform::Disposition::kCreateAlways;
   auto file = core::OpenAskingAgain(core::rt().env(), name, opts, [&](int os_code) {
-    core::ErrorRecord e;
-    e.gen_code = core::gen::kCreate;
-    e.subsystem = "TERM";
-    e.subcode = kCreateErrorSubcode;
-    e.description = "Create error";
-    e.file_name = name;
-    e.os_code = os_code;
-    e.can_retry = true;
-    e.can_default = true;
-    return core::Raise(e);
+    return RaiseTermError(TermError::kCreate, name, os_code);
   });
   if (!file) return nullptr;
   auto d = std::make_unique<Destination>();

@@ -2,7 +2,6 @@
 #include "print/output.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/env_wrapper.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -48,17 +48,6 @@ class CountingEnv : public platform::EnvWrapper {
 
 class OutputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skelbo2_output_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
   static std::string Read(const std::string& host_name) {
     std::ifstream in(host_name, std::ios::binary);
     std::stringstream ss;
@@ -77,10 +66,10 @@ class OutputTest : public ::testing::Test {
     print::SetPrinterFile("");
   }
 
+  testkit::ScopedTempDir temp_{"skelbo2-output", testkit::ScopedTempDir::Enter::kYes};
   CountingEnv env_{platform::Env::Default()};
   core::Runtime runtime_{env_};
   core::RuntimeScope scope_{runtime_};
-  fs::path dir_, old_cwd_;
   // The first n characters of a screen row.
   static std::string Row(int row, int n) {
     std::string s;

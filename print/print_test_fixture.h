@@ -9,7 +9,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <deque>
@@ -24,20 +24,17 @@
 #include "console/headless_session.h"
 #include "core/error.h"
 #include "core/runtime.h"
+#include "print/folder_test_fixture.h"
 #include "print/printer_destination.h"
 #include "print/output.h"
 #include "testkit/private_cupsd.h"
 
 namespace skelbo2::print::testing {
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public FolderTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/skelbo2-print-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     ::chmod(dir_.c_str(), 0755);
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     for (const char* port : {"LPT1", "LPT2", "COM3"}) SetEnv(std::string("SKELBO2_") + port, dir_ + "/" + Lower(port) + ".dev");
     // No server until a test asks for one: nothing answers on this socket.
     SetEnv("CUPS_SERVER", dir_ + "/no-cupsd.sock");
@@ -58,9 +55,6 @@ class PrintTest : public ::testing::Test {
       if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
       else ::unsetenv(it->first.c_str());
     }
-    std::filesystem::current_path(old_cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   testkit::PrivateCupsd& Cups() {
@@ -81,23 +75,13 @@ class PrintTest : public ::testing::Test {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
   }
-  // Writes bytes exactly as given.
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
   // What a port received.
   std::string Port(const std::string& port) const { return Get(dir_ + "/" + Lower(port) + ".dev"); }
   bool PortOpened(const std::string& port) const { return Exists(dir_ + "/" + Lower(port) + ".dev"); }
 
   platform::HeadlessBackend& backend() { return session_->backend(); }
 
-  std::string dir_;
-  std::filesystem::path old_cwd_;
+  const std::string dir_ = temp_.path().string();
   std::unique_ptr<testkit::PrivateCupsd> cups_;
   std::unique_ptr<console::HeadlessSession> session_;
   std::vector<core::ErrorRecord> errors_;

@@ -10,35 +10,20 @@
 #include "platform/cp852.h"
 #include "platform/env.h"
 #include "print/output.h"
+#include "print/term_errors.h"
 
 namespace skelbo2::print {
 namespace {
 
-constexpr int kCreateErrorSubcode = 2014;
-constexpr int kWriteErrorSubcode = 2015;
 constexpr double kNotPrintedSeconds = 10;
 constexpr std::string_view kDefaultPrinterName = "PRN";
 constexpr std::string_view kFallbackPort = "LPT1";
-
-core::ErrorRecord TermError(int gen_code, int subcode, std::string description, std::string_view name,
-                            int os_code) {
-  core::ErrorRecord e;
-  e.gen_code = gen_code;
-  e.subsystem = "TERM";
-  e.subcode = subcode;
-  e.description = std::move(description);
-  e.file_name = std::string(name);
-  e.os_code = os_code;
-  e.can_retry = true;
-  e.can_default = true;
-  return e;
-}
 
 // Asks the error handler about a failed write; true for "Retry". While the
 // program is ending nobody can be asked: the bytes are dropped.
 bool RetryWrite(std::string_view name, int os_code) {
   if (std::uncaught_exceptions() > 0) return false;
-  return core::Raise(TermError(core::gen::kWrite, kWriteErrorSubcode, "Write error", name, os_code)) ==
+  return RaiseTermError(TermError::kWrite, name, os_code) ==
          core::ErrorAnswer::kRetry;
 }
 
@@ -100,7 +85,7 @@ class PrinterSink final : public print::OutputSink {
                                       : platform::spool::kFileNotOpened;
     file_.reset();  // deletes the temporary file
     if (result != platform::spool::kDone && std::uncaught_exceptions() == 0)
-      console::Okno_(std::string(kNotPrintedMessage) + printer_, kNotPrintedSeconds);
+      console::ShowWarning(std::string(kNotPrintedMessage) + printer_, kNotPrintedSeconds);
   }
 
  private:
@@ -125,8 +110,7 @@ std::unique_ptr<print::OutputSink> OpenPort(const std::string& port, bool quiet)
       return std::make_unique<PortSink>(port, std::move(*file));
     }
     if (quiet) return std::make_unique<ClosedSink>();
-    core::ErrorRecord e = TermError(core::gen::kCreate, kCreateErrorSubcode, "Create error", port, file.error());
-    if (core::Raise(e) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
+    if (RaiseTermError(TermError::kCreate, port, file.error()) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
   }
 }
 
@@ -152,8 +136,7 @@ std::unique_ptr<print::OutputSink> Open(platform::Spooler& spooler, std::string_
   auto file = spooler.CreateSpoolFile();
   for (;;) {
     if (file.ok()) return std::make_unique<PrinterSink>(spooler, name, std::move(*file));
-    core::ErrorRecord e = TermError(core::gen::kCreate, kCreateErrorSubcode, "Create error", name, file.error());
-    if (core::Raise(e) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
+    if (RaiseTermError(TermError::kCreate, name, file.error()) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
     file = spooler.CreateSpoolFile();
   }
 }

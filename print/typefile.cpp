@@ -11,39 +11,13 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "print/output.h"
+#include "print/print_file.h"
 
 namespace skelbo2::print {
-namespace {
-
-constexpr int kOpenErrorSubcode = 2011;
-
-// Opens the report file, asking the error handler while it fails; nullptr
-// after "Default".
-std::unique_ptr<platform::File> OpenReport(std::string_view name) {
-  platform::OpenOptions opts;
-  opts.access = platform::Access::kReadWrite;
-  opts.share = platform::Share::kShared;
-  opts.disposition = platform::Disposition::kOpenExisting;
-  for (;;) {
-    auto file = core::rt().env().Open(name, opts);
-    if (file.ok()) return std::move(*file);
-    core::ErrorRecord e;
-    e.gen_code = core::gen::kOpen;
-    e.subsystem = "BASE";
-    e.subcode = kOpenErrorSubcode;
-    e.description = "Open Error: " + std::string(name);
-    e.os_code = file.error();
-    e.can_retry = true;
-    e.can_default = true;
-    if (core::Raise(e) == core::ErrorAnswer::kDefault) return nullptr;
-  }
-}
-
-}  // namespace
 
 void PrnTypeFile(std::string_view name, int margin, int64_t first, int64_t last) {
   console::CallPlace place("PRNTYPEFILE");
-  std::unique_ptr<platform::File> file = OpenReport(name);
+  std::unique_ptr<platform::File> file = OpenFileToPrint(name);
   if (!file) return;
   const bool printer_was = print::SetPrinterOutput(true);
   print::Print("\r\n");

@@ -20,6 +20,9 @@ struct TypeCase {
   std::string expected;  // after the leading CR LF
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
 const TypeCase kCases[] = {

@@ -13,6 +13,7 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/page_bitmap.h"
+#include "print/print_file.h"
 
 namespace skelbo2::print {
 namespace {
@@ -26,7 +27,6 @@ constexpr size_t kFfTail = 7;
 constexpr int kMarginColumnPixels = 12;
 constexpr int kRangeCpi = 20;
 constexpr int kLowTopMargin = 100;
-constexpr int kOpenErrorCode = 2011;
 constexpr long kMaxParameter = 1000000;
 
 constexpr char kCr = 0x0D, kLf = 0x0A, kFf = 0x0C, kEsc = 0x1B, kBs = 0x08;
@@ -288,28 +288,6 @@ class Renderer {
   std::string text_;
 };
 
-// Opens the report file for reading and writing, asking the error report
-// while it fails; nullptr after "Default".
-std::unique_ptr<platform::File> OpenReport(std::string_view file) {
-  platform::OpenOptions opts;
-  opts.access = platform::Access::kReadWrite;
-  opts.share = platform::Share::kShared;
-  opts.disposition = platform::Disposition::kOpenExisting;
-  for (;;) {
-    auto f = core::rt().env().Open(file, opts);
-    if (f.ok()) return std::move(*f);
-    core::ErrorRecord e;
-    e.gen_code = core::gen::kOpen;
-    e.subsystem = "BASE";
-    e.subcode = kOpenErrorCode;
-    e.description = "Open Error: " + std::string(file);
-    e.os_code = f.error();
-    e.can_retry = true;
-    e.can_default = true;
-    if (core::Raise(e) == core::ErrorAnswer::kDefault) return nullptr;
-  }
-}
-
 }  // namespace
 
 void UsePageDevices(platform::PageDevices* devices) { core::rt().Get<DevicesChoice>().devices = devices; }
@@ -322,7 +300,7 @@ void W32TypeFile(std::string_view file, std::string_view printer, int margin, lo
 void W32TypeFile(std::string_view file, std::string_view printer_name, int margin, long first, long last,
                  platform::PageDevices& devices) {
   console::CallPlace place("W32TYPEFILE");
-  auto report = OpenReport(file);
+  auto report = OpenFileToPrint(file);
   if (!report) return;
 
   platform::PagePrinter printer(devices);

@@ -1,73 +1,40 @@
 // Rendered reports as real print jobs: the page printer hands its PDF to a
 // queue of a private CUPS server, which records what it receives.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "console/console.h"
 #include "console/headless_session.h"
 #include "print/w32tfile.h"
+#include "print/w32tfile_test_fixture.h"
 #include "testkit/private_cupsd.h"
 
 namespace skelbo2::print {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::FirstWordX;
+using testing::Shell;
 
-std::string Shell(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(command.c_str(), "r"), &::pclose);
-  std::string out;
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-  return out;
-}
-
-class W32TypeFileJobTest : public ::testing::Test {
+class W32TypeFileJobTest : public testing::RenderFolderTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(cups_.ok()) << cups_.error();
     ASSERT_TRUE(cups_.AddQueue("HP", /*make_default=*/true));
-    dir_ = fs::temp_directory_path() / ("skelbo2_w32job_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    session_ = std::make_unique<console::HeadlessSession>();
-    session_->backend().SetIdleHook([this] {
-      alerts_ += session_->backend().ScreenUtf8();
-      session_->backend().PushKey(platform::key::kEnter);
+    session_.backend().SetIdleHook([this] {
+      alerts_ += session_.backend().ScreenUtf8();
+      session_.backend().PushKey(platform::key::kEnter);
     });
-  }
-  void TearDown() override {
-    session_.reset();
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
   }
   void Put(const std::string& bytes) { std::ofstream("raport.txt", std::ios::binary | std::ios::trunc) << bytes; }
   // The job's document as a file, for poppler's tools.
   std::string Save(const testkit::PrivateCupsd::Job& job, const std::string& name) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << job.data;
-    return (dir_ / name).string();
-  }
-  double FirstWordX(const std::string& pdf) {
-    std::string html = Shell("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null");
-    std::smatch m;
-    return std::regex_search(html, m, std::regex("<word xMin=\"([0-9.]+)\"")) ? std::stod(m[1]) : -1;
+    return temp_.Path(name);
   }
 
   testkit::PrivateCupsd cups_;
-  fs::path dir_, old_cwd_;
-  std::unique_ptr<console::HeadlessSession> session_;
   std::string alerts_;
 };
 

@@ -1,9 +1,7 @@
 // Rendering reports onto real pages: the Cairo page devices write the PDF
 // document that would go to the queue, and poppler's tools read it back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,21 +13,14 @@
 #include "console/headless_session.h"
 #include "platform/page_printer.h"
 #include "print/w32tfile.h"
+#include "print/w32tfile_test_fixture.h"
 
 namespace skelbo2::print {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Shell(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(command.c_str(), "r"), &::pclose);
-  std::string out;
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-  return out;
-}
+using testing::FirstWordX;
+using testing::Shell;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -43,21 +34,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-class W32TypeFilePdfTest : public ::testing::Test {
+class W32TypeFilePdfTest : public testing::RenderFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skelbo2_w32pdf_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    session_ = std::make_unique<console::HeadlessSession>();
-  }
-  void TearDown() override {
-    session_.reset();
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
   // Renders bytes into out.pdf; true when the document was written.
   bool Render(const std::string& bytes, int margin = 0) {
     std::ofstream("raport.txt", std::ios::binary | std::ios::trunc) << bytes;
@@ -66,22 +44,13 @@ class W32TypeFilePdfTest : public ::testing::Test {
     W32TypeFile("RAPORT.TXT", "", margin, 0, 999999, *devices);
     return fs::exists(pdf());
   }
-  std::string pdf() const { return (dir_ / "out.pdf").string(); }
+  std::string pdf() const { return temp_.Path("out.pdf"); }
   std::string Info() { return Shell("pdfinfo '" + pdf() + "' 2>/dev/null"); }
   int Pages() {
     std::smatch m;
     std::string info = Info();
     return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
   }
-  // xMin (points) of the first word on the first page.
-  double FirstWordX() {
-    std::string html = Shell("pdftotext -bbox -f 1 -l 1 '" + pdf() + "' - 2>/dev/null");
-    std::smatch m;
-    return std::regex_search(html, m, std::regex("<word xMin=\"([0-9.]+)\"")) ? std::stod(m[1]) : -1;
-  }
-
-  fs::path dir_, old_cwd_;
-  std::unique_ptr<console::HeadlessSession> session_;
 };
 
 // "Za" z-dot o-acute l-stroke c-acute ... in code page 852.
@@ -113,9 +82,9 @@ TEST_F(W32TypeFilePdfTest, CourierNewIsDrawnWithAMetricCompatibleFace) {
 
 TEST_F(W32TypeFilePdfTest, MarginOfSevenMovesTheText84DevicePixels) {
   ASSERT_TRUE(Render("POZYCJA\r\n"));
-  const double x0 = FirstWordX();
+  const double x0 = FirstWordX(pdf());
   ASSERT_TRUE(Render("POZYCJA\r\n", 7));
-  const double x7 = FirstWordX();
+  const double x7 = FirstWordX(pdf());
   // 84 device pixels at 600 per inch are 10.08 points; the text starts at the
   // printable area's offset plus the left margin, 200 pixels = 24 points.
   EXPECT_NEAR(x0, 24.0, 0.5);

@@ -3,7 +3,6 @@
 #include "print/w32tfile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,12 +13,12 @@
 #include "console/console.h"
 #include "console/headless_session.h"
 #include "core/error.h"
+#include "print/w32tfile_test_fixture.h"
 #include "testkit/recording_page_devices.h"
 
 namespace skelbo2::print {
 namespace {
 
-namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 // A 2 x 2 24-bit bitmap (bottom-up), 70 bytes.
@@ -39,25 +38,9 @@ std::string TinyBitmap() {
   return b;
 }
 
-class W32TypeFileTest : public ::testing::Test {
+class W32TypeFileTest : public testing::RenderFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skelbo2_w32tfile_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
-    session_ = std::make_unique<console::HeadlessSession>();
-    Put("logo.bmp", TinyBitmap());
-  }
-  void TearDown() override {
-    session_.reset();
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-  }
+  void SetUp() override { Put("logo.bmp", TinyBitmap()); }
 
   // Prints bytes as the report "RAPORT.TXT"; returns the text calls.
   Lines Print(const std::string& bytes, int margin = 0, long first = 0, long last = 999999) {
@@ -81,8 +64,6 @@ class W32TypeFileTest : public ::testing::Test {
   // line height 100: the bottom limit is the page height minus 200).
   void TwoLinesPerPage() { pages_.geometry.page_height = 550; }
 
-  fs::path dir_, old_cwd_;
-  std::unique_ptr<console::HeadlessSession> session_;
   testkit::RecordingPageDevices pages_;
 };
 
@@ -325,7 +306,7 @@ TEST_F(W32TypeFileTest, RangeFontIsSetAgainAtEveryBlock) {
 
 TEST_F(W32TypeFileTest, OpenErrorRetryThenPrints) {
   std::vector<core::ErrorRecord> raised;
-  session_->runtime().set_error_handler([&](const core::ErrorRecord& e) {
+  session_.runtime().set_error_handler([&](const core::ErrorRecord& e) {
     raised.push_back(e);
     Put("brak.txt", "LATE");
     return core::ErrorAnswer::kRetry;
@@ -343,7 +324,7 @@ TEST_F(W32TypeFileTest, OpenErrorRetryThenPrints) {
 
 TEST_F(W32TypeFileTest, OpenErrorDefaultPrintsNothing) {
   int raised = 0;
-  session_->runtime().set_error_handler([&](const core::ErrorRecord&) {
+  session_.runtime().set_error_handler([&](const core::ErrorRecord&) {
     ++raised;
     return core::ErrorAnswer::kDefault;
   });
@@ -370,7 +351,7 @@ class AlertSeen {
 
 TEST_F(W32TypeFileTest, UnknownPrinterShowsCannotCreatePrinter) {
   Put("raport.txt", "X");
-  AlertSeen alert(*session_);
+  AlertSeen alert(session_);
   W32TypeFile("RAPORT.TXT", "NOSUCH", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("Cannot Create Printer"), std::string::npos);
   EXPECT_TRUE(pages_.Calls("startdoc").empty());
@@ -379,7 +360,7 @@ TEST_F(W32TypeFileTest, UnknownPrinterShowsCannotCreatePrinter) {
 TEST_F(W32TypeFileTest, NoDefaultPrinterShowsCannotCreatePrinter) {
   Put("raport.txt", "X");
   pages_.has_default = false;
-  AlertSeen alert(*session_);
+  AlertSeen alert(session_);
   W32TypeFile("RAPORT.TXT", "", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("Cannot Create Printer"), std::string::npos);
 }
@@ -387,7 +368,7 @@ TEST_F(W32TypeFileTest, NoDefaultPrinterShowsCannotCreatePrinter) {
 TEST_F(W32TypeFileTest, FailedStartDocShowsItsAlertAndDrawsNothing) {
   Put("raport.txt", "X");
   pages_.fail_start_doc = true;
-  AlertSeen alert(*session_);
+  AlertSeen alert(session_);
   W32TypeFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("StartDoc() failed"), std::string::npos);
   EXPECT_TRUE(pages_.Calls("text").empty());
@@ -396,7 +377,7 @@ TEST_F(W32TypeFileTest, FailedStartDocShowsItsAlertAndDrawsNothing) {
 TEST_F(W32TypeFileTest, JobTheSpoolerRefusesIsReported) {
   Put("raport.txt", "X");
   pages_.fail_end_doc = true;
-  AlertSeen alert(*session_);
+  AlertSeen alert(session_);
   W32TypeFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("EndDoc() failed"), std::string::npos);
 }

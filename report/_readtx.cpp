@@ -14,9 +14,16 @@
 #include "core/settings.h"
 #include "pdf/pdf.h"
 #include "platform/cp852.h"
+#include "print/_readl.h"
+#include "report/viewer_copy.h"
+#include "report/viewer_mail.h"
 #include "report/viewer_print.h"
 
 namespace skelbo2::report {
+
+// The viewer and the extraction helpers cut lines alike (print::CutLine).
+static_assert(kViewerReadBlock == print::kLineWindow && kViewerMaxRow == print::kLinePiece);
+
 namespace {
 
 // Reads up to buf.size() bytes at offset; a failed read counts as the end of the file.
@@ -138,6 +145,12 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kEnter, FirstColumn);
     c.table.emplace(key::kAltP, AskForPdf);
     c.table.emplace(key::kF5, PrintWholeFile);
+    c.table.emplace(key::kAltF5, PrintRange);
+    c.table.emplace(key::kCtrlF5, PrintAfterBlankLines);
+    c.table.emplace(key::kAltE, SendByMail);
+    c.table.emplace(key::kAltW, CopyAndEdit);
+    c.table.emplace(key::kAltT, CopyToText);
+    c.table.emplace(key::kAltB, CopyTable);
     // The calculator puts the screen back itself: no repaint follows.
     c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::Kalk(); });
   }
@@ -175,17 +188,9 @@ std::string FReadLine(TextHandle& handle) {
   std::array<char, kViewerReadBlock> buf;
   size_t r = ReadSome(*handle.file, handle.pos, buf);
   if (r == 0) return {};
-  std::string_view got(buf.data(), r);
-  size_t k = got.find("\r\n");
-  if (k != std::string_view::npos) {
-    handle.pos += k + 2;
-    return std::string(got.substr(0, k));
-  }
-  // No line end within reach: a piece of a long line, or the last line of a
-  // file that does not end in CR LF. Never more than one row's worth.
-  size_t take = std::min(r, kViewerMaxRow);
-  handle.pos += take;
-  return std::string(got.substr(0, take));
+  print::LineCut cut = print::CutLine(std::string_view(buf.data(), r));
+  handle.pos += cut.advance;
+  return std::string(buf.data(), cut.length);
 }
 
 uint64_t Rewind(TextHandle& handle, int n, uint64_t position) {

@@ -17,8 +17,11 @@
 // installs a KeyLoopState the same way. Both are found with rt().Find<T>().
 //
 // Key loop. ProcessKey reads keys until Esc. The keys it knows are a table of
-// (key code, command): the scrolling keys, and Alt-P, which asks for a PDF
-// copy of the report (pdf/pdf.h) and ends the viewer.
+// (key code, command): the scrolling keys; the print commands F5, Alt-F5 and
+// Ctrl-F5 (viewer_print.h); Alt-P, which asks for a PDF copy of the report
+// (pdf/pdf.h) and ends the viewer; Alt-E, the report by e-mail
+// (viewer_mail.h); the copies Alt-W, Alt-T and Alt-B (viewer_copy.h); and the
+// calculator, Alt-K.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +35,8 @@
 
 namespace skelbo2::report {
 
-inline constexpr size_t kViewerReadBlock = 1000;  // FReadLine's read buffer
-inline constexpr size_t kViewerMaxRow = 998;      // bytes of text in one window row
+inline constexpr size_t kViewerReadBlock = 1000;  // FReadLine's read buffer (print::kLineWindow)
+inline constexpr size_t kViewerMaxRow = 998;      // bytes of text in one window row (print::kLinePiece)
 inline constexpr size_t kViewerScanBlock = 800;   // Rewind's backward scan buffer
 inline constexpr int kViewerMaxOffset = 800;      // the largest horizontal offset
 
@@ -65,7 +68,9 @@ struct ViewerState {
 
 // The key loop's values, alive while ProcessKey runs.
 struct KeyLoopState {
-  std::string plik_wyn = std::string(50, ' ');  // target of the copy commands
+  std::string plik_wyn = std::string(50, ' ');  // target of the copy commands, kept for the next one
+  std::string plik_2;                           // the print file of Alt-F5 and Ctrl-F5
+  int m_n1 = 0;                                 // blank lines before a Ctrl-F5 print
 };
 
 // --- Reading ------------------------------------------------------------------

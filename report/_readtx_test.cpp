@@ -15,6 +15,7 @@
 #include "console/headless_session.h"
 #include "core/runtime.h"
 #include "tables/recording_env.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -29,24 +30,11 @@ namespace {
 // Runs each test in an empty directory of its own as the current directory.
 class ViewerDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("viewer_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
 
-  fs::path old_, dir_;
+  testkit::ScopedTempDir temp_{"skelbo2-viewer", testkit::ScopedTempDir::Enter::kYes};
 };
 
 TextHandle OpenHandle(const std::string& name) {

@@ -3,7 +3,6 @@
 #include "report/editor.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "core/runtime.h"
 #include "print/output.h"
 #include "print/printer_destination.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -32,11 +32,7 @@ constexpr const char* kHostFile = "txt/nota.txt";
 class MeditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("skelbo2_editor_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "txt");
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
+    fs::create_directories("txt");
     session_ = std::make_unique<console::HeadlessSession>();
     console::Entry().insert = true;
     core::rt().set_error_handler([this](const core::ErrorRecord& e) {
@@ -52,8 +48,6 @@ class MeditTest : public ::testing::Test {
   }
   void TearDown() override {
     session_.reset();
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
   }
 
   platform::HeadlessBackend& backend() { return session_->backend(); }
@@ -75,7 +69,7 @@ class MeditTest : public ::testing::Test {
   // The next step, run when the editor waits for a key and none is scripted.
   void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
 
-  fs::path dir_, old_cwd_;
+  testkit::ScopedTempDir temp_{"skelbo2-editor", testkit::ScopedTempDir::Enter::kYes};
   std::unique_ptr<console::HeadlessSession> session_;
   std::vector<core::ErrorRecord> errors_;
   std::deque<std::function<void()>> steps_;

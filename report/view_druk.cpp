@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/errorsys.h"
 #include "console/getsys.h"
+#include "core/base_errors.h"
 #include "core/error.h"
 #include "core/runtime.h"
 #include "core/settings.h"
@@ -80,13 +81,8 @@ class Capture {
 void RunGenerator(ReportContext& report) {
   const ReportGenerator* generator = FindReportGenerator(report.procedura);
   if (!generator) {
-    core::ErrorRecord e;
-    e.subsystem = "BASE";
-    e.subcode = 1001;
-    e.description = "Undefined function";
-    e.operation = platform::AsciiUpper(report.procedura);
-    e.can_default = true;  // go on without a report
-    core::Raise(e);
+    // "Default" goes on without a report.
+    (void)core::RaiseBaseError(core::BaseError::kUndefinedFunction, platform::AsciiUpper(report.procedura));
     return;
   }
   std::span<core::Value* const> params(report.params.data(), report.params.size());
@@ -128,10 +124,10 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
   bool complete = true;
   std::string area = console::SaveRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
   console::ClearGets();
-  if (console::FileX("KOPIA.TXT")) console::Okno_("PRACUJESZ NA KOPII");
+  if (console::FileX("KOPIA.TXT")) console::ShowMessage("PRACUJESZ NA KOPII");
 
   if (!report.procedura.empty()) {
-    console::Okno_("PROSZE CZEKAC ...", "");
+    console::ShowMessageStaying("PROSZE CZEKAC ...");
     report.pplik = ChooseReportFile(report.pplik);
     Capture capture(report.pplik);
     if (console::FileX("AAA.111")) {
@@ -146,7 +142,7 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
   if (console::FileX(report.pplik)) {
     ReadText(report.pplik);
   } else {
-    console::Okno_("Brak pliku " + report.pplik);
+    console::ShowMessage("Brak pliku " + report.pplik);
   }
 
   console::SetColour("");

@@ -20,6 +20,7 @@
 #include "tables/recording_env.h"
 #include "testkit/full_disk_env.h"
 #include "testkit/other_station.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -65,19 +66,7 @@ class ViewDrukTest : public ::testing::Test {
       backend_->PushKey(key::kEsc);
     });
   }
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("viewdruk_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "dibalrms");
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { fs::create_directories("dibalrms"); }
   static std::string Read(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::stringstream ss;
@@ -99,10 +88,11 @@ class ViewDrukTest : public ::testing::Test {
     });
   }
 
+  testkit::ScopedTempDir temp_{"skelbo2-viewdruk", testkit::ScopedTempDir::Enter::kYes};
+  const fs::path dir_ = temp_.path();
   core::Runtime runtime_;
   core::RuntimeScope scope_;
   WatchingBackend* backend_;
-  fs::path old_, dir_;
   int generator_runs_ = 0;
   std::string during_run_row17_;
   std::string shown_file_, shown_row0_;

@@ -1,12 +1,43 @@
 #include "report/viewer_print.h"
 
 #include "console/_fun3.h"
+#include "console/console.h"
+#include "console/getsys.h"
+#include "core/runtime.h"
 #include "platform/cp852.h"
 #include "print/_funkcje.h"
+#include "print/_readl.h"
 #include "print/dispatch.h"
+#include "print/output.h"
 #include "report/view_druk.h"
+#include "report/viewer_prompt.h"
 
 namespace skelbo2::report {
+namespace {
+
+// Printing always leaves the window at the top of the file, painted anew.
+void BackToTop(ViewerState& v) {
+  v.l_tex1_1 = -1;
+  v.handle.pos = 0;
+  FillArray();
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// Prints the print file written for it: under the name print capture gave it
+// (".prn" added to a name without an extension).
+void PrintTheCopy(const std::string& plik_2) { print::FileToPrinter(print::PrinterFileNameFor(plik_2)); }
+
+}  // namespace
+
+std::string PrintFileName(std::string_view shown) {
+  return std::string(shown.substr(0, shown.empty() ? 0 : shown.size() - 1));
+}
 
 void PrintWholeFile(ViewerState& v, KeyLoopState&) {
   if (print::Drukowac()) {
@@ -15,9 +46,49 @@ void PrintWholeFile(ViewerState& v, KeyLoopState&) {
     if (report && console::FileX("NORWEGIA.TXT") && platform::AsciiUpper(report->procedura).starts_with("WIERSZ"))
       print::FileToPrinter(v.plik_tekstowy);
   }
-  v.l_tex1_1 = -1;
-  v.handle.pos = 0;
-  FillArray();
+  BackToTop(v);
+}
+
+void PrintRange(ViewerState& v, KeyLoopState& k) {
+  core::Value from = std::string(20, ' ');
+  core::Value to = std::string(20, ' ');
+  const std::string mask(20, '!');
+  int last = BottomRowPrompt([&] {
+    console::WriteAt(console::kLastRow, 0, "Druk od wiersza :");
+    console::Get(console::kLastRow, 18, console::VarHandle::Of(from), mask, "M_OD");
+    console::WriteAt(console::kLastRow, 42, "     do wiersza :");
+    console::Get(console::kLastRow, 60, console::VarHandle::Of(to), mask, "M_DO");
+  });
+  const std::string from_text = Trim(from.text());
+  const std::string to_text = Trim(to.text());
+  if (last == platform::key::kEsc || (from_text.empty() && to_text.empty())) return;
+  if (print::Drukowac()) {
+    if (core::rt().suite().m_drukarka.starts_with("PACKARD")) {
+      std::string lines = print::CzytTxt(v.plik_tekstowy, from_text, to_text);
+      print::FileToPrinter(v.plik_tekstowy, lines.substr(0, 6), lines.substr(6, 6));
+    } else {
+      k.plik_2 = PrintFileName(v.plik_tekstowy);
+      print::CopyTxt(v.plik_tekstowy, k.plik_2, from_text, to_text);
+      PrintTheCopy(k.plik_2);
+    }
+  }
+  BackToTop(v);
+}
+
+void PrintAfterBlankLines(ViewerState& v, KeyLoopState& k) {
+  core::Value n = core::Value::Num(0, 2);
+  int last = BottomRowPrompt([&] {
+    console::WriteAt(console::kLastRow, 0, "ILE zrobic pustych wierszy:");
+    console::Get(console::kLastRow, 28, console::VarHandle::Of(n), "99", "M_N1");
+  });
+  k.m_n1 = static_cast<int>(n.number());
+  if (last == platform::key::kEsc) return;
+  if (print::Drukowac()) {
+    k.plik_2 = PrintFileName(v.plik_tekstowy);
+    print::CopyTxt(v.plik_tekstowy, k.plik_2, k.m_n1);
+    PrintTheCopy(k.plik_2);
+  }
+  BackToTop(v);
 }
 
 }  // namespace skelbo2::report

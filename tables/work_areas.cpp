@@ -133,6 +133,10 @@ void WorkAreas::CloseAll() {
   }
 }
 
+void WorkAreas::CommitAll() {
+  for (auto& [area, table] : areas_) table->Commit();
+}
+
 core::Value WorkAreas::FieldGet(std::string_view alias, std::string_view field) {
   Table* t = Find(alias);
   if (!t) return core::Value();

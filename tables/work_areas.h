@@ -56,6 +56,8 @@ class WorkAreas {
   bool Use(std::string_view name, std::string_view alias, bool shared, bool read_only = false);
   void Close();     // the current area
   void CloseAll();  // every area (the end of the program)
+  // Writes every open table's changed record and flushes what was written.
+  void CommitAll();
 
   // alias->field: the named field of the table open under alias, read from
   // anywhere. Nil when there is no such alias or field.

@@ -7,6 +7,7 @@
 
 #include "testkit/ntx_tree_check.h"
 #include "testkit/ntx_writer.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::testkit {
 namespace {
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 
 class CompanyTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("testkit_company_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Field text of record n, read straight from the bytes.
   static std::string Field(const std::string& table, const std::vector<DbfField>& fields,
                            uint32_t n, const std::string& name) {
@@ -34,7 +28,9 @@ class CompanyTest : public testing::Test {
     return "";
   }
 
-  fs::path dir_;
+  ScopedTempDir temp_{"skelbo2-company"};
+  // Not there yet: the company is built into a folder of its own making.
+  const fs::path dir_ = temp_.path() / "company";
 };
 
 TEST_F(CompanyTest, WritesFirmaTableAndIndexedAssortment) {

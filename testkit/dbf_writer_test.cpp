@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "testkit/scoped_temp_dir.h"
+
 namespace skelbo2::testkit {
 namespace {
 
@@ -63,9 +65,8 @@ TEST(DbfWriter, FieldTexts) {
 }
 
 TEST(DbfWriter, FileHelpers) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "testkit_dbf_files";
-  std::filesystem::remove_all(dir);
-  const std::string path = (dir / "sub" / "t.dbf").string();
+  ScopedTempDir dir("skelbo2-dbf-files");
+  const std::string path = (dir.path() / "sub" / "t.dbf").string();
   const std::vector<DbfField> fields = {{"KOD", 'C', 3}};
   WriteDbf(path, fields, {{{"abc"}}});
   PatchFile(path, DbfRecordOffset(fields, 1), "*");
@@ -73,7 +74,6 @@ TEST(DbfWriter, FileHelpers) {
   EXPECT_EQ(bytes.substr(DbfRecordOffset(fields, 1), 4), "*abc");
   TruncateFile(path, bytes.size() - 1);
   EXPECT_EQ(ReadFileBytes(path).back(), 'c');
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

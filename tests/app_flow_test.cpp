@@ -146,7 +146,7 @@ TEST_F(AppFlowTest, UpperCaseNamesOnDiskAndNothingToExport) {
 
 TEST_F(AppFlowTest, StaleSlotsAreResetWhenTheTableIsFree) {
   Company({.st = "1101000000"});
-  console::Okno_("PROSZE CZEKAC", "...");
+  console::ShowMessageStaying("PROSZE CZEKAC");
   EXPECT_EQ(app::InNet(), 1);
   EXPECT_EQ(Slots(), "1000000000");
   EXPECT_TRUE(app::InitDbf());

@@ -7,8 +7,8 @@
 //   holder.Release();   // or let it go out of scope
 //
 // The child is forked; it opens the file through the default Env (the program's
-// name, relative to the current directory), reports over a pipe, and waits for
-// the parent to close its end.
+// name, relative to the current directory; for reading and writing unless told
+// otherwise), reports over a pipe, and waits for the parent to close its end.
 #pragma once
 
 #include <signal.h>
@@ -32,7 +32,8 @@ struct HeldLock {
 class OtherProcess {
  public:
   OtherProcess(const std::string& name, platform::Share share,
-               std::optional<HeldLock> lock = std::nullopt) {
+               std::optional<HeldLock> lock = std::nullopt,
+               platform::Access access = platform::Access::kReadWrite) {
     int ready[2], hold[2];
     if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
     pid_ = ::fork();
@@ -40,7 +41,7 @@ class OtherProcess {
       ::close(ready[0]);
       ::close(hold[1]);
       platform::OpenOptions opts;
-      opts.access = platform::Access::kReadWrite;
+      opts.access = access;
       opts.share = share;
       auto file = platform::Env::Default().Open(name, opts);
       char ok = file.ok() ? '1' : '0';

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,6 @@ namespace skelbo2::testsupport {
 class StationTest : public ::testing::Test {
  protected:
   StationTest() {
-    dir_ = temp_.path().string();
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     old_drive_c_ = platform::Env::Default().GetEnv("SKELBO2_DRIVE_C");
     std::filesystem::create_directories(dir_ + "/drive_c");
     testkit::SetEnvVar("SKELBO2_DRIVE_C", dir_ + "/drive_c");
@@ -58,7 +56,6 @@ class StationTest : public ::testing::Test {
     tables::Areas().CloseAll();
     scope_.reset();
     runtime_.reset();
-    std::filesystem::current_path(old_cwd_);
     testkit::SetEnvVar("SKELBO2_DRIVE_C", old_drive_c_);
   }
 
@@ -75,9 +72,8 @@ class StationTest : public ::testing::Test {
   platform::HeadlessBackend& screen() { return *backend_; }
   double clock() { return backend_->Now(); }
 
-  testkit::ScopedTempDir temp_{"skelbo2-station"};  // removed last, after the cwd went back
-  std::string dir_;
-  std::filesystem::path old_cwd_;
+  testkit::ScopedTempDir temp_{"skelbo2-station", testkit::ScopedTempDir::Enter::kYes};
+  const std::string dir_ = temp_.path().string();
   std::optional<std::string> old_drive_c_;
   std::unique_ptr<core::Runtime> runtime_;
   std::unique_ptr<core::RuntimeScope> scope_;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "testkit/dbf_writer.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::testsupport {
 
@@ -57,16 +58,8 @@ inline bool Eventually(const std::function<bool()>& done, double seconds = 10) {
 
 class TmuxStations : public ::testing::Test {
  protected:
-  TmuxStations() {
-    char tmpl[] = "/tmp/skelbo2-tmux-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(dir_ + "/drive_c");
-  }
-  ~TmuxStations() override {
-    Shell(Tmux() + " kill-server 2>/dev/null");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  TmuxStations() { std::filesystem::create_directories(dir_ + "/drive_c"); }
+  ~TmuxStations() override { Shell(Tmux() + " kill-server 2>/dev/null"); }
   void SetUp() override {
     if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   }
@@ -103,7 +96,8 @@ class TmuxStations : public ::testing::Test {
   std::string Read(const std::string& rel) { return testkit::ReadFileBytes(dir_ + "/" + rel); }
   bool Exists(const std::string& rel) { return std::filesystem::exists(dir_ + "/" + rel); }
 
-  std::string dir_;
+  testkit::ScopedTempDir temp_{"skelbo2-tmux"};
+  const std::string dir_ = temp_.path().string();
 };
 
 }  // namespace skelbo2::testsupport

@@ -1,0 +1,21 @@
+// The error catalogue of the subsystem "TERM": the output layer's failures
+// to create or write the file, port or spool file that printed output goes to.
+// Both offer "Retry" and "Default"; callers give the name and the system's
+// error number.
+#pragma once
+
+#include <string_view>
+
+#include "core/error.h"
+
+namespace skelbo2::print {
+
+enum class TermError {
+  kCreate,  // 2014 "Create error"
+  kWrite,   // 2015 "Write error"
+};
+
+core::ErrorRecord MakeTermError(TermError kind, std::string_view name, int os_code);
+core::ErrorAnswer RaiseTermError(TermError kind, std::string_view name, int os_code);
+
+}  // namespace skelbo2::print

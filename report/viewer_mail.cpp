@@ -1,0 +1,79 @@
+#include "report/viewer_mail.h"
+
+#include "console/_fun3.h"
+#include "console/console.h"
+#include "console/getsys.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "pdf/pdf.h"
+#include "platform/cp852.h"
+#include "print/_readl.h"
+#include "report/viewer_prompt.h"
+#include "tables/work_areas.h"
+
+namespace skelbo2::report {
+namespace {
+
+constexpr std::string_view kMessageFile = "text.txt";
+constexpr int kRecipientWidth = 40;
+constexpr int kTextWidth = 50;
+
+std::string Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// The recipient offered: E_MAIL of the current customer in work area 3.
+std::string DefaultRecipient() {
+  tables::WorkAreas& areas = tables::Areas();
+  const int remembered = areas.current();
+  std::string recipient(kRecipientWidth, ' ');
+  areas.Select(3);
+  tables::Table* t = areas.Current();
+  if (t && platform::StartsWithNoCase(t->alias(), "ZO") && !t->Eof()) {
+    if (int pos = t->FieldPos("E_MAIL"); pos > 0) {
+      core::Value v = t->FieldGet(pos);
+      if (v.is_text()) recipient = v.text();
+    }
+  }
+  areas.Select(remembered);
+  return recipient;
+}
+
+}  // namespace
+
+std::vector<std::string> MailSenderArguments(std::string_view message_file, std::string_view recipient,
+                                             std::string_view server, std::string_view attachment) {
+  return {std::string(message_file), "-to",      Trim(recipient),  "-server", Trim(server),
+          "-subject",                "Dowod ...", "-attach", std::string(attachment)};
+}
+
+void SendByMail(ViewerState& v, KeyLoopState&) {
+  platform::Env& env = core::rt().env();
+  const std::string server = core::rt().suite().m_smtp;
+  if (!env.FileExists(kMailSender) || Trim(server).empty()) return;
+
+  core::Value recipient = DefaultRecipient();
+  core::Value text = "Pozdrawiam" + std::string(kTextWidth - 10, ' ');
+  BottomRowPrompt([&] {
+    console::WriteAt(console::kLastRow, 0, "e_mail:");
+    console::Get(console::kLastRow, 8, console::VarHandle::Of(recipient),
+                 "@S30 " + std::string(kRecipientWidth, 'X'), "M_EMAIL");
+    console::WriteAt(console::kLastRow, 40, "tekst:");
+    console::Get(console::kLastRow, 47, console::VarHandle::Of(text), "@S43 " + std::string(kTextWidth, 'X'),
+                 "M_TEKST");
+  });
+  const std::string to = Trim(recipient.is_text() ? recipient.text() : std::string());
+  if (!to.empty() && to.find('@') != std::string::npos && console::FileX("E_POCZTA.TXT")) {
+    const std::string pdf_file = pdf::PdfWentra(v.plik_tekstowy, core::rt().Get<core::ProgramValues>().stacja);
+    print::TworzTxt(text.text(), kMessageFile);
+    // The sender is an outside program: it gets host names of the files.
+    (void)env.Run(kMailSender, MailSenderArguments(env.MapName(kMessageFile), to, server,
+                                                   pdf_file.empty() ? std::string() : env.MapName(pdf_file)));
+  }
+  console::StuffKeys("\x1b");
+}
+
+}  // namespace skelbo2::report
