@@ -50,7 +50,7 @@ bool Drukowac() {
   console::CallPlace place("DRUKOWAC");
   if (!ActiveSpooler().PrintingAvailable()) {
     // Nothing could reach a printer: say so plainly instead of asking for one.
-    console::Okno_(kNoPrintingMessage, 0);
+    console::ShowWarning(kNoPrintingMessage, 0);
     return false;
   }
   const std::string colour = console::GetColour();
