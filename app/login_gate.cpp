@@ -8,7 +8,7 @@ bool LoginGate::Enter(platform::Env& env, std::string_view table_file) {
   Leave();
   platform::OpenOptions opts;
   opts.access = platform::Access::kReadWrite;  // a write lock needs a writable descriptor
-  opts.share = platform::Share::kNone;
+  opts.share = platform::Share::kLockOnly;
   opts.disposition = platform::Disposition::kOpenExisting;
   auto file = env.Open(table_file, opts);
   if (!file.ok()) return false;

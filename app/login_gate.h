@@ -11,8 +11,9 @@
 // reserved byte of firma.dbf (platform::locks::kLoginSerialByte), taken before
 // the probe and given up once the shared reopen has succeeded or failed. Two
 // stations that start together log in one after the other, each with its own
-// slot. The gate's descriptor takes no part in the share-mode protocol, or the
-// station would refuse its own exclusive probe. The suite's other programs do
+// slot. The gate's handle is opened for locks only (platform::Share::kLockOnly):
+// it takes no part in the share-mode protocol, or the station would refuse its
+// own exclusive probe. The suite's other programs do
 // not know the byte and see the log-in unchanged.
 #pragma once
 

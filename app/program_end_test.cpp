@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "console/errorsys.h"
 #include "console/headless_session.h"
 #include "core/error.h"
 #include "core/runtime.h"
+#include "platform/env.h"
+#include "testkit/child_process.h"
 #include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2 {
@@ -36,14 +39,34 @@ struct RaisesWhenDestroyed {
 
 class QuitNetDeathTest : public ::testing::Test {
  protected:
+  static constexpr const char* kDirVariable = "SKELBO2_QUITNET_TEST_DIR";
+  // Windows starts a death test's process anew from the beginning: there the
+  // folder is the parent's, found through the environment, so that the error
+  // log lands where the parent looks.
+  void SetUp() override {
+    if (auto parent = platform::Env::Default().GetEnv(kDirVariable); parent && !parent->empty()) {
+      dir_ = *parent;
+    } else {
+      temp_.emplace("skelbo2-quitnet");
+      dir_ = temp_->path();
+      testkit::SetEnvVar(kDirVariable, dir_.string());
+    }
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    if (temp_) testkit::SetEnvVar(kDirVariable, std::nullopt);
+    temp_.reset();
+  }
   // The program's start as main makes it, with "Quit" answered to every alert.
   static void QuitAtEveryAlert(console::HeadlessSession& session) {
     console::InstallErrorSys("skelbo2");
     session.backend().SetIdleHook([&session] { session.backend().PushKey('q'); });
     app::InstallQuitNet();
   }
-  testkit::ScopedTempDir temp_{"skelbo2-quitnet", testkit::ScopedTempDir::Enter::kYes};
-  const fs::path dir_ = temp_.path();
+  std::optional<testkit::ScopedTempDir> temp_;
+  fs::path old_, dir_;
 };
 
 TEST_F(QuitNetDeathTest, QuitInADestructorEndsTheProgramWithExitCodeOne) {

@@ -18,6 +18,9 @@ enum class OsCall {
 // share-mode lock; a share-mode write lock on a descriptor not open for
 // writing (EBADF) is 5, access denied. Every OS error the platform reports
 // goes through here, and only here.
+// On Windows err is GetLastError()'s code, already a DOS number, and passes
+// unchanged but for the few later codes of an old condition (183 "already
+// exists" is 80, 39 "disk full" is 112).
 int DosErrorFromErrno(int err, OsCall call = OsCall::kFile);
 
 }  // namespace skelbo2::platform

@@ -36,6 +36,14 @@ enum class Share {
   kShared,     // others may read and write (FILE_SHARE_READ | FILE_SHARE_WRITE)
   kExclusive,  // others may not open the file at all
   kNone,       // takes no part in the sharing protocol (plain private files)
+  // Only for holding byte-range locks that our own stations agree on, beside
+  // a file others open shared or for sole use: never refuses, is refused by,
+  // or stands in the way of any other open of the file, sole use included.
+  // On POSIX a plain open outside the protocol; on Windows, where every open
+  // with data access counts against sole use, the file's own stream
+  // ":skelbo2.locks" (NTFS keeps sharing per stream). Reads and writes are not
+  // the file's data. The file must exist.
+  kLockOnly,
 };
 
 enum class Disposition {

@@ -158,7 +158,7 @@ class PosixEnv final : public Env {
     struct stat st;
     if (::fstat(fd, &st) != 0) return Errno();
     if (S_ISDIR(st.st_mode)) return Status::Error(dos::kAccessDenied);
-    if (opts.share != Share::kNone) {
+    if (opts.share == Share::kShared || opts.share == Share::kExclusive) {
       bool exclusive = opts.share == Share::kExclusive;
       if (OfdLock(fd, exclusive ? F_WRLCK : F_RDLCK, locks::kShareModeByte, 1, false) != 0)
         return Errno(OsCall::kShareMode);

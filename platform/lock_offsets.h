@@ -21,7 +21,9 @@
 // open holds a read lock on it, an exclusive open a write lock, both taken
 // without waiting, a refusal being a sharing violation. Log-in among our own
 // stations is serialized by a waiting write lock on the next byte (2^62 + 1) of
-// firma.dbf, held by a separate descriptor that takes no part in sharing.
+// firma.dbf, held by a separate descriptor that takes no part in sharing
+// (Share::kLockOnly; on Windows the file's stream ":skelbo2.locks", since there
+// every open with data access counts against sole use).
 // Every instance of the port on any machine speaks this protocol: the reserved
 // bytes never move.
 #pragma once

@@ -2,9 +2,9 @@
 
 #include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "platform/cp852.h"
@@ -13,8 +13,8 @@ namespace skelbo2::platform {
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 // The first entry of dir (in name order) equal to want without regard to ASCII case.

@@ -3,7 +3,7 @@
 //
 // One small interface with one implementation per OS chosen by the build
 // (spooler_cups.cpp on Linux: libcups; the Windows spooler later behind the
-// same calls). Nothing outside platform/ includes a spooler header.
+// same calls; spooler_none.cpp where there is none yet). Nothing outside platform/ includes a spooler header.
 //
 // Printer names are compared without regard to letter case, as on Windows.
 // The names of ports ("LPT1".."LPT6", "COM1".."COM4", and anything beginning
@@ -56,6 +56,11 @@ class Spooler {
 
   // The process-wide implementation for this OS.
   static Spooler& Default();
+
+  // False when this build has no printing at all (the Windows build until its
+  // spooler and page printer are written): printer choice then says so in a
+  // message window instead of pretending to print.
+  virtual bool PrintingAvailable() { return true; }
 
   // The system's default printer; "" when there is none (or no spooler).
   virtual std::string DefaultPrinterName() = 0;

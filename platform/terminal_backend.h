@@ -1,4 +1,6 @@
-// The console backend for a real terminal, on ncursesw.
+// The console backend for the real console: on Linux a terminal, on ncursesw
+// (terminal_backend.cpp, described below); on Windows the Win32 console
+// (console_win32.cpp, described there). The build chooses the file.
 //
 // Draws the 25 x 80 model, sending only the cells that changed since the last
 // Present(). PC colours 0..15 become the terminal's colours (the PC numbers

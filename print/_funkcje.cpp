@@ -48,6 +48,11 @@ void ChoosePort() {
 
 bool Drukowac() {
   console::CallPlace place("DRUKOWAC");
+  if (!ActiveSpooler().PrintingAvailable()) {
+    // Nothing could reach a printer: say so plainly instead of asking for one.
+    console::ShowWarning(kNoPrintingMessage, 0);
+    return false;
+  }
   const std::string colour = console::GetColour();
   console::SetCursorShape(0);
   DrawPrompt();

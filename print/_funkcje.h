@@ -21,9 +21,18 @@
 //
 // M_LPT is the suite's printer port (core::SuiteValues::m_lpt, from the
 // environment at start, "" when absent); "holds" means "begins with".
+//
+// A build without printing (the spooler says PrintingAvailable() is false:
+// the Windows build for now) shows kNoPrintingMessage in the warning message
+// window until a key is pressed, and Drukowac answers false: nothing is
+// printed, nothing pretends to be.
 #pragma once
 
+#include <string_view>
+
 namespace skelbo2::print {
+
+inline constexpr std::string_view kNoPrintingMessage = "Drukowanie niedostepne w tej wersji";
 
 // The system's DRUKOWAC: true to go on printing.
 bool Drukowac();

@@ -63,6 +63,34 @@ TEST_F(DrukowacTest, SpaceAsTheLastKeyGoesOnAtOnce) {
   EXPECT_TRUE(Drukowac());  // a wait would starve the headless console
 }
 
+// A spooler of a build that has no printing at all.
+class NoPrintingSpooler final : public platform::Spooler {
+ public:
+  bool PrintingAvailable() override { return false; }
+  std::string DefaultPrinterName() override { return {}; }
+  bool DefaultPrinterReady() override { return false; }
+  bool PrinterExists(std::string_view) override { return false; }
+  int SubmitFile(std::string_view, const std::string&, std::string_view, std::string_view, bool) override {
+    ADD_FAILURE() << "a job was submitted";
+    return platform::spool::kPrinterNotOpened;
+  }
+  platform::Result<std::unique_ptr<platform::SpoolFile>> CreateSpoolFile() override {
+    return platform::Status::Error(platform::dos::kAccessDenied);
+  }
+};
+
+TEST_F(DrukowacTest, WithoutPrintingSaysSoInsteadOfAskingForThePrinter) {
+  NoPrintingSpooler none;
+  InstallPrinterDestination(none);
+  std::string screen;
+  AtFirstWait(&screen, key::kSpace);
+  EXPECT_FALSE(Drukowac());
+  EXPECT_NE(screen.find(std::string(kNoPrintingMessage)), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("PRZYGOTUJ"), std::string::npos) << screen;
+  EXPECT_EQ(backend().ScreenUtf8().find(std::string(kNoPrintingMessage)), std::string::npos)
+      << "the message window is put back";
+}
+
 TEST_F(DrukowacTest, EscCancels) {
   backend().PushKey(key::kEsc);
   EXPECT_FALSE(Drukowac());

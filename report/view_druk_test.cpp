@@ -3,7 +3,6 @@
 #include "report/view_druk.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "print/output.h"
 #include "tables/recording_env.h"
 #include "testkit/full_disk_env.h"
+#include "testkit/other_station.h"
 #include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -182,46 +182,21 @@ TEST_F(ViewDrukTest, UnknownGeneratorRaisesAnError) {
   EXPECT_EQ(Read("out.txt"), "");
 }
 
-// Holds files open (shared) in another process until told to let go.
+// Holds files open (shared) in another process until it goes.
 class Holder {
  public:
-  explicit Holder(std::vector<std::string> names) {
-    int ready[2], go[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    EXPECT_EQ(::pipe(go), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(go[1]);
-      std::vector<std::unique_ptr<platform::File>> held;
-      for (const auto& n : names) {
-        platform::OpenOptions o;
-        o.share = platform::Share::kShared;
-        auto f = platform::Env::Default().Open(n, o);
-        if (!f.ok()) ::_exit(2);
-        held.push_back(std::move(*f));
-      }
-      char c = 'r';
-      (void)!::write(ready[1], &c, 1);
-      (void)!::read(go[0], &c, 1);
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(go[0]);
-    go_ = go[1];
-    char c = 0;
-    EXPECT_EQ(::read(ready[0], &c, 1), 1) << "holder did not start";
-    ::close(ready[0]);
-  }
-  ~Holder() {
-    ::close(go_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+  explicit Holder(const std::vector<std::string>& names) : station_(Steps(names)) {
+    EXPECT_TRUE(station_.Holding()) << "holder did not start";
   }
 
  private:
-  pid_t pid_ = -1;
-  int go_ = -1;
+  static std::vector<std::string> Steps(const std::vector<std::string>& names) {
+    std::vector<std::string> steps;
+    for (const auto& n : names) steps.insert(steps.end(), {"open", n, "shared", "read"});
+    steps.push_back("hold");
+    return steps;
+  }
+  testkit::OtherStation station_;
 };
 
 TEST_F(ViewDrukTest, HeldReportFileGoesToFallbackNames) {
@@ -385,3 +360,5 @@ TEST_F(ViewDrukTest, AWholeReportIsComplete) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return skelbo2::testkit::TestMain(argc, argv); }

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages skelbo2 builds and tests with are installed.
 # As root it installs what is missing with apt-get; otherwise it names them.
+# With --windows: the packages of the Windows build and its tests instead (the
+# mingw-w64 cross compiler and Wine); fails when they cannot be installed.
 set -euo pipefail
+
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev   # the cross compiler, POSIX threads
+  wine wine64                                       # runs the Windows executables and tests
+)
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config    # build
@@ -17,6 +24,10 @@ PACKAGES=(
   enscript ghostscript                # the rendering benchmark's reference (enscript | ps2pdf)
 )
 
+if [ "${1:-}" = --windows ]; then
+  PACKAGES=("${WINDOWS_PACKAGES[@]}")
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -27,7 +38,7 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || exit 1
 else
   echo "skelbo2 needs these Debian packages; install them as root with:" >&2
   echo "  apt-get update && apt-get install -y ${missing[*]}" >&2

@@ -263,7 +263,8 @@ TEST_F(NtxTest, MissingOrHeldIndexLeavesRecordOrder) {
   EXPECT_EQ(errors_[0].subcode, dbfntx::kIndexOpen);
   EXPECT_EQ(errors_[0].description, "Open error");
   EXPECT_EQ(errors_[0].file_name, "22\\nosuch.ntx");
-  EXPECT_EQ(errors_[0].os_code, 2);
+  // The folder is missing too: Windows says so (3), POSIX only that the file is (2).
+  EXPECT_TRUE(errors_[0].os_code == 2 || errors_[0].os_code == 3) << errors_[0].os_code;
   EXPECT_TRUE(errors_[0].can_retry && errors_[0].can_default);
   EXPECT_EQ(t.order_count(), 0u);
   EXPECT_EQ(Walk(t), (std::vector<uint32_t>{1, 2}));

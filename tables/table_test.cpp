@@ -197,7 +197,8 @@ TEST_F(TableTest, OpenErrors) {
   EXPECT_EQ(errors_[0].gen_code, core::gen::kOpen);
   EXPECT_EQ(errors_[0].description, "Open error");
   EXPECT_EQ(errors_[0].file_name, "22\\03\\missing.dbf");
-  EXPECT_EQ(errors_[0].os_code, 2);
+  // The folders are missing too: Windows says so (3), POSIX only that the file is (2).
+  EXPECT_TRUE(errors_[0].os_code == 2 || errors_[0].os_code == 3) << errors_[0].os_code;
   EXPECT_TRUE(errors_[0].can_retry && errors_[0].can_default);
 
   // A later successful open clears the flag.

@@ -3,9 +3,8 @@
 // previous one comes back first).
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -16,9 +15,16 @@ class ScopedTempDir {
   enum class Enter { kNo, kYes };
 
   explicit ScopedTempDir(const std::string& prefix = "skelbo2", Enter enter = Enter::kNo) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
+    // A fresh name: create_directory says false for one that exists already.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
+      std::filesystem::path candidate = base / (prefix + "-" + std::to_string(random() % 1000000000000ULL));
+      std::error_code ec;
+      if (std::filesystem::create_directory(candidate, ec)) path_ = candidate;
+    }
     if (enter == Enter::kYes) {
       previous_ = std::filesystem::current_path();
       std::filesystem::current_path(path_);

@@ -1,12 +1,12 @@
-// Nine stations that start at the same moment: real processes, each with its
-// own runtime and headless console, logging in against one company table.
+// Nine stations that start at the same moment: real processes (this test
+// program started again, testkit/child_process.h), each with its own runtime
+// and headless console, logging in against one company table.
 // Each must get a slot of its own and none may be turned away while a slot is
 // free; a tenth station is told that all stations are taken.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -23,7 +23,9 @@
 #include "core/settings.h"
 #include "platform/lock_offsets.h"
 #include "testkit/company.h"
+#include "testkit/child_process.h"
 #include "testkit/dbf_writer.h"
+#include "testkit/other_station.h"
 #include "tests/company_files.h"
 #include "tests/station_fixture.h"
 
@@ -75,12 +77,22 @@ class SlowShareEnv : public platform::EnvWrapper {
   }
 };
 
-// The station's life in a child process: wait for the start, log in, report
-// the slot (0 turned away, -1 tables not opened), stay logged in until told to
-// go, log out.
-[[noreturn]] void Station(int start_fd, int result_fd, int hold_fd) {
-  char c;
-  if (::read(start_fd, &c, 1) != 1) ::_exit(2);
+constexpr const char* kStationFlag = "--login-station";
+constexpr const char* kGateHolderFlag = "--login-gate-holder";
+
+// Waits until the parent closes our input.
+void WaitForRelease() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+}
+
+// The station's life in a child process: wait for "go", log in, report the
+// slot (0 turned away, -1 tables not opened), stay logged in until told to go,
+// log out.
+int Station() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return 2;
   int slot = 0;
   {
     SlowShareEnv env(platform::Env::Default());
@@ -96,45 +108,57 @@ class SlowShareEnv : public platform::EnvWrapper {
       slot = -1;
     }
     core::rt().Get<core::ProgramValues>().stacja = std::max(slot, 0);
-    char out = static_cast<char>(slot);
-    (void)!::write(result_fd, &out, 1);
-    (void)::read(hold_fd, &c, 1);  // until the parent closes its end
+    std::cout << "slot " << slot << std::endl;
+    WaitForRelease();
     if (slot > 0) app::OutNet();
     tables::Areas().CloseAll();
   }
-  ::_exit(0);
+  return 0;
+}
+
+// Another station in the middle of its log-in, step by step: holds the gate
+// and the company table for sole use, says "ready", closes the table, and
+// only after a gap reopens it shared and lets the gate go.
+int GateHolder() {
+  platform::Env& env = platform::Env::Default();
+  platform::OpenOptions gate_opts{platform::Access::kReadWrite, platform::Share::kLockOnly,
+                                  platform::Disposition::kOpenExisting};
+  auto gate = env.Open("firma.dbf", gate_opts);
+  if (!gate.ok() || !(*gate)->Lock(platform::locks::kLoginSerialByte, 1, platform::LockKind::kExclusive,
+                                   platform::LockWait::kFailImmediately).ok())
+    return 2;
+  platform::OpenOptions excl{platform::Access::kReadWrite, platform::Share::kExclusive,
+                             platform::Disposition::kOpenExisting};
+  auto probe = env.Open("firma.dbf", excl);
+  if (!probe.ok()) return 3;
+  std::cout << "ready" << std::endl;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  probe.value().reset();  // closed: the moment another probe could succeed
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::OpenOptions shared{platform::Access::kReadWrite, platform::Share::kShared,
+                               platform::Disposition::kOpenExisting};
+  auto reopened = env.Open("firma.dbf", shared);
+  if (!reopened.ok()) return 4;
+  (void)(*gate)->Unlock(platform::locks::kLoginSerialByte, 1);
+  WaitForRelease();
+  return 0;
 }
 
 TEST_F(LoginStationsTest, NineStationsStartedTogetherEachGetTheirOwnSlot) {
   testkit::BuildCompany(dir_, {.st = "1111111111"}, {{"2801234", "Ser", 1}});  // stale marks
-  int start[2], result[2], hold[2];
-  ASSERT_EQ(::pipe(start), 0);
-  ASSERT_EQ(::pipe(result), 0);
-  ASSERT_EQ(::pipe(hold), 0);
-  std::vector<pid_t> children;
+  std::vector<std::unique_ptr<testkit::ChildProcess>> stations;
   for (int i = 0; i < kStations; ++i) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(start[1]);
-      ::close(result[0]);
-      ::close(hold[1]);
-      Station(start[0], result[1], hold[0]);
-    }
-    children.push_back(pid);
+    stations.push_back(std::make_unique<testkit::ChildProcess>(std::vector<std::string>{kStationFlag}));
+    ASSERT_TRUE(stations.back()->started());
   }
-  ::close(start[0]);
-  ::close(result[1]);
-  ::close(hold[0]);
-  // All at once.
-  std::string go(kStations, 'g');
-  ASSERT_EQ(::write(start[1], go.data(), go.size()), kStations);
+  // All at once: every station is up and waiting before any is let go.
+  for (auto& s : stations) ASSERT_TRUE(s->Write("go\n"));
 
   std::vector<int> slots;
-  for (int i = 0; i < kStations; ++i) {
-    char s;
-    ASSERT_EQ(::read(result[0], &s, 1), 1);
-    slots.push_back(s);
+  for (auto& s : stations) {
+    std::optional<std::string> line = s->ReadLine();
+    ASSERT_TRUE(line && line->starts_with("slot ")) << line.value_or("(nothing)");
+    slots.push_back(std::stoi(line->substr(5)));
   }
   std::sort(slots.begin(), slots.end());
   EXPECT_EQ(slots, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -146,71 +170,29 @@ TEST_F(LoginStationsTest, NineStationsStartedTogetherEachGetTheirOwnSlot) {
   EXPECT_EQ(Slots(), "1111111110");
   tables::Areas().CloseAll();
 
-  ::close(hold[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  ::close(start[1]);
-  ::close(result[0]);
+  for (auto& s : stations) EXPECT_EQ(s->Wait(), 0);
   EXPECT_EQ(Slots(), "0000000000");  // every station logged out
 }
 
-// Another station in the middle of its log-in, step by step: it holds the
-// gate and the company table exclusively (its probe succeeded and it reset
-// the slots), then closes the table, and only after a gap reopens it shared
-// and lets the gate go. A station that starts meanwhile must neither be
-// turned away nor take slot 1 a second time.
+// A station that starts while another is in the middle of its log-in must
+// neither be turned away nor take slot 1 a second time.
 TEST_F(LoginStationsTest, StationStartingDuringAnotherOnesLogInWaitsForIt) {
   testkit::BuildCompany(dir_, {.st = "1000000000"}, {{"2801234", "Ser", 1}});
-  int ready[2], hold[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(hold), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(ready[0]);
-    ::close(hold[1]);
-    platform::Env& env = platform::Env::Default();
-    platform::OpenOptions gate_opts{platform::Access::kReadWrite, platform::Share::kNone,
-                                    platform::Disposition::kOpenExisting};
-    auto gate = env.Open("firma.dbf", gate_opts);
-    if (!gate.ok() || !(*gate)->Lock(platform::locks::kLoginSerialByte, 1, platform::LockKind::kExclusive,
-                                     platform::LockWait::kFailImmediately).ok())
-      ::_exit(2);
-    platform::OpenOptions excl{platform::Access::kReadWrite, platform::Share::kExclusive,
-                               platform::Disposition::kOpenExisting};
-    auto probe = env.Open("firma.dbf", excl);
-    if (!probe.ok()) ::_exit(3);
-    (void)!::write(ready[1], "r", 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    probe.value().reset();  // closed: the moment another probe could succeed
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    platform::OpenOptions shared{platform::Access::kReadWrite, platform::Share::kShared,
-                                 platform::Disposition::kOpenExisting};
-    auto reopened = env.Open("firma.dbf", shared);
-    if (!reopened.ok()) ::_exit(4);
-    (void)(*gate)->Unlock(platform::locks::kLoginSerialByte, 1);
-    char c;
-    (void)!::read(hold[0], &c, 1);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(hold[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  testkit::ChildProcess other({kGateHolderFlag});
+  ASSERT_EQ(other.ReadLine().value_or(""), "ready");
 
   EXPECT_EQ(app::InNet(), 2);
   EXPECT_EQ(Slots(), "1100000000");
   EXPECT_EQ(screen().RowUtf8(17).find("Mam problemy"), std::string::npos);
 
-  ::close(hold[1]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ::close(ready[0]);
+  EXPECT_EQ(other.Wait(), 0);
 }
 
 }  // namespace
 }  // namespace skelbo2
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == skelbo2::kStationFlag) return skelbo2::Station();
+  if (argc > 1 && std::string(argv[1]) == skelbo2::kGateHolderFlag) return skelbo2::GateHolder();
+  return skelbo2::testkit::TestMain(argc, argv);
+}

@@ -6,12 +6,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "platform/env.h"
 #include "platform/headless_backend.h"
 #include "tables/work_areas.h"
+#include "testkit/child_process.h"
 #include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::testsupport {
@@ -29,9 +29,9 @@ namespace skelbo2::testsupport {
 class StationTest : public ::testing::Test {
  protected:
   StationTest() {
-    if (const char* old = ::getenv("SKELBO2_DRIVE_C")) old_drive_c_ = old;
+    old_drive_c_ = platform::Env::Default().GetEnv("SKELBO2_DRIVE_C");
     std::filesystem::create_directories(dir_ + "/drive_c");
-    ::setenv("SKELBO2_DRIVE_C", (dir_ + "/drive_c").c_str(), 1);
+    testkit::SetEnvVar("SKELBO2_DRIVE_C", dir_ + "/drive_c");
     UseEnv(platform::Env::Default());
   }
   // A fresh runtime root on env (a test's failing environment, say), with the
@@ -56,8 +56,7 @@ class StationTest : public ::testing::Test {
     tables::Areas().CloseAll();
     scope_.reset();
     runtime_.reset();
-    if (old_drive_c_.empty()) ::unsetenv("SKELBO2_DRIVE_C");
-    else ::setenv("SKELBO2_DRIVE_C", old_drive_c_.c_str(), 1);
+    testkit::SetEnvVar("SKELBO2_DRIVE_C", old_drive_c_);
   }
 
   std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
@@ -75,7 +74,7 @@ class StationTest : public ::testing::Test {
 
   testkit::ScopedTempDir temp_{"skelbo2-station", testkit::ScopedTempDir::Enter::kYes};
   const std::string dir_ = temp_.path().string();
-  std::string old_drive_c_;
+  std::optional<std::string> old_drive_c_;
   std::unique_ptr<core::Runtime> runtime_;
   std::unique_ptr<core::RuntimeScope> scope_;
   platform::HeadlessBackend* backend_ = nullptr;  // owned by the console state

@@ -1,0 +1,23 @@
+// Page devices for a build without a page printer (Windows until its GDI
+// printer is written): no printer ever opens, so the page printer object's
+// Create fails and nothing pretends to print.
+#include "platform/page_printer.h"
+
+namespace skelbo2::platform {
+namespace {
+
+class NoPageDevices final : public PageDevices {
+ public:
+  std::unique_ptr<PageDevice> Open(std::string_view, const PageSetup&) override { return nullptr; }
+};
+
+}  // namespace
+
+PageDevices& PageDevices::Default() {
+  static NoPageDevices devices;
+  return devices;
+}
+
+std::unique_ptr<PageDevices> MakePdfFilePageDevices(std::string) { return std::make_unique<NoPageDevices>(); }
+
+}  // namespace skelbo2::platform

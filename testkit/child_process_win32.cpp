@@ -1,0 +1,153 @@
+#include <stdlib.h>
+#include <windows.h>
+
+#include "testkit/child_process.h"
+
+namespace skelbo2::testkit {
+namespace {
+
+// UTF-8 (the tests' own texts) to UTF-16.
+std::wstring Wide(const std::string& s) {
+  if (s.empty()) return {};
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+// Quoted for the C runtime's parser (see the platform's program runner).
+void AppendQuoted(std::wstring& cmd, const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    cmd += arg;
+    return;
+  }
+  cmd += L'"';
+  size_t slashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    if (c == L'"') slashes = slashes * 2 + 1;
+    cmd.append(slashes, L'\\');
+    slashes = 0;
+    cmd += c;
+  }
+  cmd.append(slashes * 2, L'\\');
+  cmd += L'"';
+}
+
+}  // namespace
+
+std::string ThisExecutable() {
+  wchar_t self[MAX_PATH];
+  DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  int len = ::WideCharToMultiByte(CP_UTF8, 0, self, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(len), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, self, static_cast<int>(n), out.data(), len, nullptr, nullptr);
+  return out;
+}
+
+struct ChildProcess::Impl {
+  HANDLE process = nullptr;
+  HANDLE to_child = nullptr;
+  HANDLE from_child = nullptr;
+  int exit_code = -1;
+};
+
+ChildProcess::ChildProcess(const std::vector<std::string>& args) : impl_(std::make_unique<Impl>()) {
+  wchar_t self[MAX_PATH];
+  DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE in_read, in_write, out_read, out_write;
+  if (!::CreatePipe(&in_read, &in_write, &inherit, 0)) return;
+  if (!::CreatePipe(&out_read, &out_write, &inherit, 0)) {
+    ::CloseHandle(in_read);
+    ::CloseHandle(in_write);
+    return;
+  }
+  // Our ends stay ours.
+  ::SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  std::wstring cmd;
+  AppendQuoted(cmd, self);
+  for (const std::string& a : args) {
+    cmd += L' ';
+    AppendQuoted(cmd, Wide(a));
+  }
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in_read;
+  si.hStdOutput = out_write;
+  si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi{};
+  BOOL ok = ::CreateProcessW(self, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  ::CloseHandle(in_read);
+  ::CloseHandle(out_write);
+  if (!ok) {
+    ::CloseHandle(in_write);
+    ::CloseHandle(out_read);
+    return;
+  }
+  ::CloseHandle(pi.hThread);
+  impl_->process = pi.hProcess;
+  impl_->to_child = in_write;
+  impl_->from_child = out_read;
+}
+
+ChildProcess::~ChildProcess() { Wait(); }
+
+bool ChildProcess::started() const { return impl_->process != nullptr; }
+
+std::optional<std::string> ChildProcess::ReadLine() {
+  for (;;) {
+    size_t nl = buffered_.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = buffered_.substr(0, nl);
+      buffered_.erase(0, nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    if (!impl_->from_child) return std::nullopt;
+    char buf[256];
+    DWORD got = 0;
+    if (!::ReadFile(impl_->from_child, buf, sizeof buf, &got, nullptr) || got == 0) return std::nullopt;
+    buffered_.append(buf, got);
+  }
+}
+
+bool ChildProcess::Write(const std::string& text) {
+  if (!impl_->to_child) return false;
+  DWORD put = 0;
+  return ::WriteFile(impl_->to_child, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+         put == text.size();
+}
+
+void SetEnvVar(const std::string& name, const std::optional<std::string>& value) {
+  ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+}
+
+void ChildProcess::CloseInput() {
+  if (impl_->to_child) ::CloseHandle(impl_->to_child);
+  impl_->to_child = nullptr;
+}
+
+int ChildProcess::Wait() {
+  CloseInput();
+  if (impl_->process) {
+    ::WaitForSingleObject(impl_->process, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(impl_->process, &code);
+    impl_->exit_code = static_cast<int>(code);
+    ::CloseHandle(impl_->process);
+    impl_->process = nullptr;
+  }
+  if (impl_->from_child) ::CloseHandle(impl_->from_child);
+  impl_->from_child = nullptr;
+  return impl_->exit_code;
+}
+
+}  // namespace skelbo2::testkit
