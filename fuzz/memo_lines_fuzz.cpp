@@ -6,7 +6,9 @@
 //     LF and no CR, else CR LF; with CR LF, a lone LF inside a line is removed
 //     and a lone CR stays in its line as a byte of text; every line end comes
 //     back as CR LF, and a long line broken by word wrap comes back whole;
-//   - no line is longer than the wrap column and none holds its line end;
+//   - no ordinary line is longer than the wrap column; a soft piece is at
+//     most one longer, and then ends in the space it was broken after; no
+//     line holds its line end;
 //   - a soft piece is never the last line.
 // Built independently of the model, from the loading rules.
 #include <cstdint>
@@ -64,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool lf = text.find('\n') != std::string_view::npos;  // soft breaks included
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i].text;
-    FUZZ_CHECK(line.size() <= static_cast<size_t>(kWrap));
+    if (lines[i].soft && line.size() == static_cast<size_t>(kWrap) + 1) FUZZ_CHECK(line.back() == ' ');
+    else FUZZ_CHECK(line.size() <= static_cast<size_t>(kWrap));
     if (cr && !lf) FUZZ_CHECK(line.find('\r') == std::string::npos);
     FUZZ_CHECK(line.find('\n') == std::string::npos);
   }

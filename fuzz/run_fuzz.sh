@@ -16,6 +16,7 @@ cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-30}
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
+case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac  # the targets work in a folder of their own
 ALL=(key_decoder memo_lines key_expr dbf_table ntx_index vat_ini viewer_reader pdf_lines render)
 if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL[@]}"); fi
 
@@ -37,7 +38,7 @@ for t in "${TARGETS[@]}"; do
   status=0
   # -timeout: an input that takes 10 s is a hang; -rss_limit_mb: so is one that eats memory.
   nice -n "${FUZZ_NICE:-0}" "$BUILD/fuzz/${t}_fuzz" -max_total_time="$SECONDS_EACH" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$scratch" "fuzz/corpus/$t" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$scratch" "$PWD/fuzz/corpus/$t" \
     >"$log" 2>&1 || status=$?
   took=$(( $(date +%s) - start ))
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
