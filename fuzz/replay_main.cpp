@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
-    fs::path p(argv[i]);
+    // Absolute: a target may change the current directory.
+    fs::path p = fs::absolute(argv[i]);
     if (fs::is_directory(p)) {
       for (const auto& entry : fs::directory_iterator(p))
         if (entry.is_regular_file()) inputs.push_back(entry.path());
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
   }
   for (const fs::path& p : inputs) {
     std::ifstream in(p, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", p.c_str());
+      return 1;
+    }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
