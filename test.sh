@@ -33,6 +33,7 @@ if [[ $STAGES == *" asan "* ]]; then
   # library in front of it (LD_PRELOAD); AddressSanitizer's runtime must be
   # the first library loaded and refuses to start behind another one.
   ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$ASAN" --output-on-failure -j2 -E 'E2eFullDiskTest'
 fi

@@ -10,7 +10,9 @@
 #   FUZZ_SECONDS=600 fuzz/run_fuzz.sh vat_ini key_expr
 #
 # Environment: FUZZ_SECONDS (30), FUZZ_BUILD_DIR (build-fuzz), FUZZ_NICE
-# (niceness of the runs, 0), FUZZ_JOBS (ninja's -j, 2).
+# (niceness of the runs, 0), FUZZ_TIMEOUT (seconds one input may take before
+# it counts as a hang, 10; more for runs at a low priority on a busy machine,
+# where a starved process can stand still that long), FUZZ_JOBS (ninja's -j, 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,8 +38,8 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$scratch" "$artifacts" "$(dirname "$log")"
   start=$(date +%s)
   status=0
-  # -timeout: an input that takes 10 s is a hang; -rss_limit_mb: so is one that eats memory.
-  nice -n "${FUZZ_NICE:-0}" "$BUILD/fuzz/${t}_fuzz" -max_total_time="$SECONDS_EACH" -timeout=10 \
+  # -timeout: an input that takes that long is a hang; -rss_limit_mb: so is one that eats memory.
+  nice -n "${FUZZ_NICE:-0}" "$BUILD/fuzz/${t}_fuzz" -max_total_time="$SECONDS_EACH" -timeout="${FUZZ_TIMEOUT:-10}" \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$scratch" "$PWD/fuzz/corpus/$t" \
     >"$log" 2>&1 || status=$?
   took=$(( $(date +%s) - start ))
