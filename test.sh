@@ -1,14 +1,49 @@
 #!/usr/bin/env bash
-# Builds skelbo2 with its tests and runs every test. Installs missing Debian
-# packages first when run as root (see scripts/deps.sh).
+# Builds skelbo2 with its tests and runs every test; then the whole unit test
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer; then each
+# fuzz target for a bounded time (FUZZ_SECONDS, 30 by default) over its seed
+# corpus; then the Windows executable and its tests under Wine. Installs missing Debian packages first when run as root (see
+# scripts/deps.sh).
+#
+# SKELBO2_TEST_STAGES picks stages (default "unit asan fuzz windows").
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 bash scripts/check_layers.sh
-BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON >/dev/null
-ninja -C "$BUILD"
-ctest --test-dir "$BUILD" --output-on-failure -j2
-# The Windows executable and its tests under Wine (skipped, saying so, where
-# the cross compiler and Wine cannot be installed).
-bash scripts/test-windows.sh
+STAGES=" ${SKELBO2_TEST_STAGES:-unit asan fuzz windows} "
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+
+if [[ $STAGES == *" unit "* ]]; then
+  BUILD=${BUILD_DIR:-build}
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON \
+    "${launcher[@]}" >/dev/null
+  ninja -C "$BUILD"
+  ctest --test-dir "$BUILD" --output-on-failure -j2
+fi
+
+if [[ $STAGES == *" asan "* ]]; then
+  ASAN=${ASAN_BUILD_DIR:-build-asan}
+  san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S . -B "$ASAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="$san" -DCMAKE_EXE_LINKER_FLAGS="$san" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$san" "${launcher[@]}" >/dev/null
+  ninja -C "$ASAN"
+  # Left out: the full-disk end-to-end tests start the program with a preload
+  # library in front of it (LD_PRELOAD); AddressSanitizer's runtime must be
+  # the first library loaded and refuses to start behind another one.
+  ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$ASAN" --output-on-failure -j2 -E 'E2eFullDiskTest'
+fi
+
+if [[ $STAGES == *" fuzz "* ]]; then
+  FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash fuzz/run_fuzz.sh
+fi
+
+if [[ $STAGES == *" windows "* ]]; then
+  # The Windows executable and its tests under Wine (skipped, saying so, where
+  # the cross compiler and Wine cannot be installed).
+  bash scripts/test-windows.sh
+fi

@@ -67,6 +67,10 @@ bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int t
   return opened;
 }
 
+bool RetryFor(double seconds, const std::function<bool()>& attempt) {
+  return Retry(seconds, /*pause_first=*/false, attempt);
+}
+
 bool RecLock(double seconds) {
   tables::Table* t = tables::Areas().Current();
   if (!t) return false;

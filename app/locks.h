@@ -21,11 +21,15 @@
 //   FilLock(seconds)  (FIL_LOCK): locks the whole table; pauses before each retry.
 //   AddRec(seconds)   (ADD_REC): appends a blank record; success when the
 //     network-error flag is clear afterwards.
+//   RetryFor(seconds, attempt): RecLock's loop for any lock of our own (the
+//     log-in gate): one try, then tries after pauses of 0.5 s until the
+//     seconds are spent; 0 means no limit.
 //
 // While NetUse runs its arguments are visible to its callees as NetUseArgs
 // (rt().Find<NetUseArgs>()).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,5 +50,6 @@ bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int t
 bool RecLock(double seconds);
 bool FilLock(double seconds);
 bool AddRec(double seconds);
+bool RetryFor(double seconds, const std::function<bool()>& attempt);
 
 }  // namespace skelbo2::app

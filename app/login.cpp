@@ -24,6 +24,9 @@ constexpr const char* kFirmaFile = "firma.dbf";
 constexpr int kSharedTries = 15;
 constexpr int kAssortmentTries = 20;
 constexpr double kSlotLockSeconds = 20;
+// A station held inside the log-in gate (at an error alert, say) keeps the
+// others out no longer than a slot lock would.
+constexpr double kGateSeconds = kSlotLockSeconds;
 
 // Held from before the probe until INIT_DBF's shared reopen is decided.
 struct LoginState {
@@ -59,7 +62,8 @@ int InNet() {
   areas.Close();
 
   console::Refresh();  // "PROSZE CZEKAC" is seen while the gate is waited for
-  Gate().Enter(core::rt().env(), kFirmaFile);
+  if (Gate().Enter(core::rt().env(), kFirmaFile, kGateSeconds) == LoginGate::Entry::kTimedOut)
+    return TurnedAway("Mam problemy z wejsciem");
 
   if (NetUse(kFirma, kFirma, /*exclusive=*/true, 1)) {
     // Nobody else has the table open: every mark is stale.

@@ -14,7 +14,9 @@
 // probe until INIT_DBF's shared reopen has succeeded or failed.
 //
 // Messages (code page 852, left on the screen or shown for a second):
-//   "Mam problemy z wejsciem"   the table cannot be opened or its record locked
+//   "Mam problemy z wejsciem"   the table cannot be opened or its record locked,
+//                               or another station stayed inside the log-in
+//                               gate for 20 seconds
 //   "Wszystkie stacje zajete"   no free slot among the nine
 //   "Musisz zaczekac"           the table cannot be reopened shared
 //   "Plik 22\03\as niedostepny" the assortment table is missing or busy

@@ -15,6 +15,13 @@
 // it takes no part in the share-mode protocol, or the station would refuse its
 // own exclusive probe. The suite's other programs do
 // not know the byte and see the log-in unchanged.
+//
+// The wait is bounded like the slot lock's: a station inside the gate may be
+// stopped at an error alert (a damaged firma.dbf, say) until someone answers
+// it, and the stations behind it must not wait for that without end. The
+// gate is tried, then tried again after pauses of 0.5 s on the console clock
+// (app/locks.h, RetryFor); when the time is spent the log-in gives up as when
+// the slot record cannot be locked.
 #pragma once
 
 #include <memory>
@@ -31,10 +38,15 @@ class LoginGate {
   LoginGate(const LoginGate&) = delete;
   LoginGate& operator=(const LoginGate&) = delete;
 
-  // Waits until no other station is inside the gate, then holds it. When the
-  // table file cannot be opened (missing, no write access) the log-in goes on
-  // unguarded and this returns false; the table open reports the problem.
-  bool Enter(platform::Env& env, std::string_view table_file);
+  enum class Entry {
+    kHeld,       // we are inside; Leave() lets the next station in
+    kUnguarded,  // the table file cannot be opened (missing, no write access):
+                 // the log-in goes on and the table open reports the problem
+    kTimedOut,   // another station stayed inside for the whole wait
+  };
+  // Waits at most `seconds` (0: no limit) until no other station is inside
+  // the gate, then holds it.
+  Entry Enter(platform::Env& env, std::string_view table_file, double seconds);
   // Lets the next station in; nothing when not held.
   void Leave();
   bool held() const { return file_ != nullptr; }

@@ -18,7 +18,9 @@ std::string RemoveSoftBreaks(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == kSoftBreak && i + 1 < text.size() && text[i + 1] == kLf) {
-      if (!out.empty() && out.back() == ' ') out.pop_back();
+      // The text's own space in front goes with the break (it was copied
+      // just before); a space an earlier break became does not.
+      if (i > 0 && text[i - 1] == ' ') out.pop_back();
       out.push_back(' ');
       ++i;
       continue;

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OnlyCrLf", "\r\n", "|"},
         LoadCase{"SoftBreakWithSpace", "one \x8D\ntwo\r\nthree", "one two|three"},
         LoadCase{"SoftBreakWithoutSpace", "one\x8D\ntwo", "one two"},
+        // Each soft break is a space of its own; only a space of the text
+        // in front of one goes with it, not the space the one before became.
+        LoadCase{"SoftBreaksInARowEachKeepASpace", "a \x8D\n\x8D\nb", "a  b"},
+        // A lone CR inside a CR LF text is a byte of its line.
+        LoadCase{"LoneCrInCrLfTextStaysInItsLine", "a\rb\r\nc", "a\rb|c"},
         // 0x8D alone is a letter (capital Z acute), kept.
         LoadCase{"LoneSoftBreakByteKept", "Z\x8D", "Z\x8D"},
         LoadCase{"LongLineWithoutSpaces", std::string(200, 'x'),

@@ -105,6 +105,12 @@ bool KeyFromFinal(char final, bool ss3, SpecialKey* key, int* extra_mods, int* c
 
 // A character key (Unicode code point) held with modifiers, as sent by the
 // CSI u and modifyOtherKeys encodings.
+// A click names a cell from (0, 0) on. Coordinates left of or above the
+// origin (a byte below 33 in the X10 form, a 0 in the SGR form) come from
+// broken or hostile input, not from a click: they are dropped, since the
+// cell is looked up on the screen.
+bool OnScreenSide(int row, int col) { return row >= 0 && col >= 0; }
+
 PressStep CharWithMods(size_t consumed, int cp, int mods) {
   switch (cp) {
     case 9: return Special(consumed, SpecialKey::kTab, mods);
@@ -221,7 +227,7 @@ KeyDecoder::PressStep KeyDecoder::DecodeEscape(std::string_view bytes, bool no_m
       int b = static_cast<unsigned char>(bytes[3]) - 32;
       int col = static_cast<unsigned char>(bytes[4]) - 33;
       int row = static_cast<unsigned char>(bytes[5]) - 33;
-      if ((b & 3) == 0 && (b & (32 | 64)) == 0) return Click(6, row, col);
+      if ((b & 3) == 0 && (b & (32 | 64)) == 0 && OnScreenSide(row, col)) return Click(6, row, col);
       return Skip(6);
     }
     // Parameters and intermediates, then the final byte.
@@ -250,7 +256,8 @@ KeyDecoder::PressStep KeyDecoder::DecodeEscape(std::string_view bytes, bool no_m
     // SGR mouse: ESC [ < b ; x ; y M (press) or m (release).
     if (!ss3 && !param_text.empty() && param_text[0] == '<') {
       std::vector<int> p = Params(param_text.substr(1));
-      if (final == 'M' && p.size() >= 3 && (p[0] & 3) == 0 && (p[0] & (32 | 64)) == 0)
+      if (final == 'M' && p.size() >= 3 && (p[0] & 3) == 0 && (p[0] & (32 | 64)) == 0 &&
+          OnScreenSide(p[2] - 1, p[1] - 1))
         return Click(consumed, p[2] - 1, p[1] - 1);
       return Skip(consumed);
     }

@@ -109,6 +109,29 @@ TEST(KeyDecoder, MouseClicks) {
   EXPECT_TRUE(d.DecodeAll("\x1b[<2;11;4M").empty());  // right button
 }
 
+// Reports whose cell lies left of or above the screen's origin are not
+// clicks: they are dropped whole, and the keys after them still come.
+TEST(KeyDecoder, ClicksLeftOfOrAboveTheScreenAreDropped) {
+  KeyDecoder d;
+  struct Case {
+    const char* what;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"X10 column byte below 33", "\x1b[M  !"},
+      {"X10 row byte below 33", "\x1b[M ! "},
+      {"X10 both at zero", std::string_view("\x1b[M \0\0", 6)},
+      {"SGR column 0", "\x1b[<0;0;5M"},
+      {"SGR row 0", "\x1b[<0;5;0M"},
+      {"SGR without coordinates", "\x1b[<0;;M"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes(c.bytes);
+    EXPECT_EQ(d.DecodeAll(bytes + "x"), std::vector<InputEvent>{InputEvent::Key('x')}) << c.what;
+  }
+  EXPECT_EQ(d.DecodeAll("\x1b[<0;1;1M"), std::vector<InputEvent>{InputEvent::Click(0, 0)});  // the origin itself
+}
+
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   KeyDecoder d;
   for (std::string_view prefix : {"\x1b", "\x1b[", "\x1b[1;", "\x1b[15;3", "\x1bO", "\x1b\x1b",

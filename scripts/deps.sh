@@ -22,6 +22,7 @@ PACKAGES=(
   libcairo2-dev libfontconfig-dev     # page printing: pages drawn with Cairo, fonts found by fontconfig
   fonts-liberation2                   # Liberation Mono stands in for "Courier New"
   enscript ghostscript                # the rendering benchmark's reference (enscript | ps2pdf)
+  clang-16 libclang-rt-16-dev         # fuzz targets (libFuzzer with AddressSanitizer, UndefinedBehaviorSanitizer)
 )
 
 if [ "${1:-}" = --windows ]; then

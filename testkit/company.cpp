@@ -57,7 +57,7 @@ const char* const kWeighableNames[] = {
 const char* const kPieceNames[] = {
     "Mleko 3,2% 1l karton",
     "Mas\x88o ekstra 82% 200g",
-    "Chleb \xBE" "ytni 500g",
+    ("Chleb \xBE" "ytni 500g"),  // one name in two literals
     "Woda mineralna niegazowana 1,5l",
     "Sok jab\x88kowy 100% 1l",
     "Jogurt naturalny 400g",

@@ -2,7 +2,8 @@
 // program started again, testkit/child_process.h), each with its own runtime
 // and headless console, logging in against one company table.
 // Each must get a slot of its own and none may be turned away while a slot is
-// free; a tenth station is told that all stations are taken.
+// free; a tenth station is told that all stations are taken. A station held
+// inside the log-in gate keeps the others out for 20 seconds at most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "console/console.h"
 #include "platform/console_backend.h"
 #include "platform/env_wrapper.h"
+#include "platform/headless_backend.h"
+#include "tables/work_areas.h"
 #include "core/error.h"
 #include "core/settings.h"
 #include "platform/lock_offsets.h"
@@ -40,10 +43,15 @@ class LoginStationsTest : public testsupport::StationTest {
 };
 
 // A console without keys whose pauses take real time, scaled down: the
-// stations compete for one record lock, and their retries must be spread out
-// in time as on real stations (a virtual clock would spend 20 seconds of
-// retries in a few microseconds).
-constexpr double kTimeScale = 0.002;
+// stations compete for one record lock and pass the log-in gate one by one,
+// and their retries must be spread out in time as on real stations (a
+// virtual clock would spend 20 seconds of retries in a few microseconds).
+// The last of the nine waits at the gate for the eight before it, each of
+// which spends a second's pause there after its refused probe, and up to half
+// a second more until the next one's try: some 10 of the gate's 20 seconds,
+// as on real stations. The scale keeps the costs that do not scale (opening
+// files, starting processes) small beside that on a busy machine.
+constexpr double kTimeScale = 0.25;
 class RealTimeConsole : public platform::ConsoleBackend {
  public:
   void Attach(const platform::ScreenCells*) override {}
@@ -79,6 +87,7 @@ class SlowShareEnv : public platform::EnvWrapper {
 
 constexpr const char* kStationFlag = "--login-station";
 constexpr const char* kGateHolderFlag = "--login-gate-holder";
+constexpr const char* kAlertHolderFlag = "--login-alert-holder";
 
 // Waits until the parent closes our input.
 void WaitForRelease() {
@@ -117,8 +126,10 @@ int Station() {
 }
 
 // Another station in the middle of its log-in, step by step: holds the gate
-// and the company table for sole use, says "ready", closes the table, and
-// only after a gap reopens it shared and lets the gate go.
+// and the company table for sole use and says "ready"; at the first line it
+// is sent it closes the table and says "closed"; at the second it reopens the
+// table shared, lets the gate go and says "open"; then it stays until its
+// input ends.
 int GateHolder() {
   platform::Env& env = platform::Env::Default();
   platform::OpenOptions gate_opts{platform::Access::kReadWrite, platform::Share::kLockOnly,
@@ -132,16 +143,43 @@ int GateHolder() {
   auto probe = env.Open("firma.dbf", excl);
   if (!probe.ok()) return 3;
   std::cout << "ready" << std::endl;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string line;
+  if (!std::getline(std::cin, line)) return 5;
   probe.value().reset();  // closed: the moment another probe could succeed
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::cout << "closed" << std::endl;
+  if (!std::getline(std::cin, line)) return 5;
   platform::OpenOptions shared{platform::Access::kReadWrite, platform::Share::kShared,
                                platform::Disposition::kOpenExisting};
   auto reopened = env.Open("firma.dbf", shared);
   if (!reopened.ok()) return 4;
   (void)(*gate)->Unlock(platform::locks::kLoginSerialByte, 1);
+  std::cout << "open" << std::endl;
   WaitForRelease();
   return 0;
+}
+
+// A station stopped at the error alert of a damaged company table, inside the
+// log-in gate: says "alert" when the alert is up and answers it ("Default")
+// when its input ends. Exit code 0 when it then ends its log-in normally.
+int AlertHolder() {
+  int code = 0;
+  {
+    core::Runtime runtime(platform::Env::Default());
+    core::RuntimeScope scope(runtime);
+    console::AttachBackend(std::make_unique<platform::HeadlessBackend>());
+    runtime.set_error_handler([](const core::ErrorRecord&) {
+      std::cout << "alert" << std::endl;
+      WaitForRelease();
+      return core::ErrorAnswer::kDefault;
+    });
+    try {
+      code = app::InNet() == 0 ? 0 : 3;
+    } catch (...) {
+      code = 4;
+    }
+    tables::Areas().CloseAll();
+  }
+  return code;
 }
 
 TEST_F(LoginStationsTest, NineStationsStartedTogetherEachGetTheirOwnSlot) {
@@ -175,17 +213,77 @@ TEST_F(LoginStationsTest, NineStationsStartedTogetherEachGetTheirOwnSlot) {
 }
 
 // A station that starts while another is in the middle of its log-in must
-// neither be turned away nor take slot 1 a second time.
+// neither be turned away nor take slot 1 a second time. The other station
+// takes each step while ours pauses between its tries at the gate (its
+// console clock is virtual), so ours tries once in the gap after the close.
 TEST_F(LoginStationsTest, StationStartingDuringAnotherOnesLogInWaitsForIt) {
   testkit::BuildCompany(dir_, {.st = "1000000000"}, {{"2801234", "Ser", 1}});
   testkit::ChildProcess other({kGateHolderFlag});
   ASSERT_EQ(other.ReadLine().value_or(""), "ready");
 
+  int pauses = 0;
+  screen().SetWaitHook([&](double) {
+    if (++pauses > 2) return;
+    other.Write("step\n");  // first pause: close the probe; second: reopen and leave the gate
+    (void)other.ReadLine();
+  });
   EXPECT_EQ(app::InNet(), 2);
   EXPECT_EQ(Slots(), "1100000000");
   EXPECT_EQ(screen().RowUtf8(17).find("Mam problemy"), std::string::npos);
+  EXPECT_GE(pauses, 2) << "the station waited at the gate through both steps";
+  screen().SetWaitHook(nullptr);
 
+  other.CloseInput();
   EXPECT_EQ(other.Wait(), 0);
+}
+
+// A station stopped at the error alert of a damaged company table, inside the
+// log-in gate, until someone answers it. A station started after it waits
+// 20 seconds on its console clock, says "Mam problemy z wejsciem" and takes
+// no slot; the held station, once answered, is not disturbed.
+TEST_F(LoginStationsTest, StationHeldAtAnAlertInsideTheGateTurnsTheNextOneAwayAfterTwentySeconds) {
+  testkit::BuildCompany(dir_, {.st = "1000000000"}, {{"2801234", "Ser", 1}});
+  const std::string good = testkit::ReadFileBytes(Path("firma.dbf"));
+  std::string damaged = good;
+  damaged[0] = 0x42;  // not a table version: opening it raises an error
+  testkit::WriteFileBytes(Path("firma.dbf"), damaged);
+
+  testkit::ChildProcess held({kAlertHolderFlag});
+  ASSERT_EQ(held.ReadLine().value_or(""), "alert");  // the other station is at its alert, inside the gate
+
+  const double start = clock();
+  EXPECT_EQ(app::InNet(), 0);
+  EXPECT_GE(clock() - start, 20.0);
+  EXPECT_LT(clock() - start, 21.0);
+  EXPECT_NE(screen().RowUtf8(17).find("Mam problemy z wejsciem"), std::string::npos);
+  EXPECT_TRUE(errors_.empty()) << "the waiting station never touched the damaged table";
+  EXPECT_EQ(tables::Areas().Current(), nullptr);
+
+  held.CloseInput();  // answers its alert
+  EXPECT_EQ(held.Wait(), 0) << "the held station ends normally once answered";
+  EXPECT_EQ(testkit::ReadFileBytes(Path("firma.dbf")), damaged) << "no slot was taken";
+}
+
+// The gate is waited for on the console clock and let go within the limit:
+// the station gets in half a second after the other one leaves, with its slot.
+TEST_F(LoginStationsTest, StationWaitingAtTheGateGetsInWhenTheOtherLeavesWithinTheLimit) {
+  testkit::BuildCompany(dir_, {.st = "1000000000"}, {{"2801234", "Ser", 1}});
+  testkit::OtherStation inside({"open", "firma.dbf", "lockonly", "lock",
+                                std::to_string(platform::locks::kLoginSerialByte), "1", "x", "hold"});
+  ASSERT_TRUE(inside.Holding());
+  bool released = false;
+  screen().SetWaitHook([&](double) {
+    if (clock() >= 12.0 && !released) {
+      released = true;
+      (void)inside.Release();
+    }
+  });
+  EXPECT_EQ(app::InNet(), 1);  // nobody else has the table open: every mark is stale
+  EXPECT_GE(clock(), 12.0);
+  EXPECT_LT(clock(), 13.0);
+  EXPECT_EQ(screen().RowUtf8(17).find("Mam problemy"), std::string::npos);
+  EXPECT_EQ(Slots(), "1000000000");
+  screen().SetWaitHook(nullptr);
 }
 
 }  // namespace
@@ -194,5 +292,6 @@ TEST_F(LoginStationsTest, StationStartingDuringAnotherOnesLogInWaitsForIt) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == skelbo2::kStationFlag) return skelbo2::Station();
   if (argc > 1 && std::string(argv[1]) == skelbo2::kGateHolderFlag) return skelbo2::GateHolder();
+  if (argc > 1 && std::string(argv[1]) == skelbo2::kAlertHolderFlag) return skelbo2::AlertHolder();
   return skelbo2::testkit::TestMain(argc, argv);
 }

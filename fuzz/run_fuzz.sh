@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs each for FUZZ_SECONDS over its committed
+# seed corpus fuzz/corpus/<target>/, one target after the other. New inputs
+# go to a scratch corpus in the build folder, so the committed seeds stay as
+# they are; a failing input is kept in <build>/artifacts/<target>/ and the
+# script fails.
+#
+#   fuzz/run_fuzz.sh                        every target, 30 s each
+#   FUZZ_SECONDS=600 fuzz/run_fuzz.sh vat_ini key_expr
+#
+# Environment: FUZZ_SECONDS (30), FUZZ_BUILD_DIR (build-fuzz), FUZZ_NICE
+# (niceness of the runs, 0), FUZZ_TIMEOUT (seconds one input may take before
+# it counts as a hang, 10; more for runs at a low priority on a busy machine,
+# where a starved process can stand still that long), FUZZ_JOBS (ninja's -j, 2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SECONDS_EACH=${FUZZ_SECONDS:-30}
+BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
+case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac  # the targets work in a folder of their own
+ALL=(key_decoder memo_lines key_expr dbf_table ntx_index vat_ini viewer_reader pdf_lines render)
+if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL[@]}"); fi
+
+CXX_FUZZ=${CXX_FUZZ:-$(command -v clang++-16 || command -v clang++)}
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX_FUZZ" \
+  -DSKELBO2_BUILD_FUZZ=ON -DSKELBO2_BUILD_TESTS=OFF -DSKELBO2_WERROR=ON "${launcher[@]}" >/dev/null
+ninja -C "$BUILD" -j"${FUZZ_JOBS:-2}" "${TARGETS[@]/%/_fuzz}"
+
+failed=()
+printf '%-14s %12s %8s %10s\n' target executions seconds exec/s
+for t in "${TARGETS[@]}"; do
+  scratch="$BUILD/corpus/$t"
+  artifacts="$BUILD/artifacts/$t/"
+  log="$BUILD/logs/$t.log"
+  mkdir -p "$scratch" "$artifacts" "$(dirname "$log")"
+  start=$(date +%s)
+  status=0
+  # -timeout: an input that takes that long is a hang; -rss_limit_mb: so is one that eats memory.
+  nice -n "${FUZZ_NICE:-0}" "$BUILD/fuzz/${t}_fuzz" -max_total_time="$SECONDS_EACH" -timeout="${FUZZ_TIMEOUT:-10}" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$scratch" "$PWD/fuzz/corpus/$t" \
+    >"$log" 2>&1 || status=$?
+  took=$(( $(date +%s) - start ))
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+  runs=${runs:-0}
+  printf '%-14s %12s %8s %10s\n' "$t" "$runs" "$took" "$(( runs / (took > 0 ? took : 1) ))"
+  if [ "$status" -ne 0 ]; then
+    failed+=("$t")
+    echo "  $t FAILED (exit $status); log $log, input in $artifacts" >&2
+    grep -m5 -E 'ERROR|fuzz check failed|runtime error' "$log" >&2 || true
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets failed: ${failed[*]}" >&2
+  exit 1
+fi
