@@ -13,6 +13,8 @@ bash scripts/check_layers.sh
 STAGES=" ${SKELBO2_TEST_STAGES:-unit asan fuzz windows} "
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# Paths relative to the checkout, so that another clone of it reuses the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 
 if [[ $STAGES == *" unit "* ]]; then
   BUILD=${BUILD_DIR:-build}

@@ -12,6 +12,7 @@ WINDOWS_PACKAGES=(
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config    # build
+  ccache                              # rebuilds of the several build folders reuse compiled objects
   libncurses-dev                      # terminal
   libcups2-dev                        # printer queues (libcups)
   cups cups-daemon cups-client        # tests print real jobs through a private cupsd
