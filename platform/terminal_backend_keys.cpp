@@ -232,7 +232,7 @@ KeyDecoder::PressStep KeyDecoder::DecodeEscape(std::string_view bytes, bool no_m
     }
     // Parameters and intermediates, then the final byte.
     size_t i = 2;
-    while (i < bytes.size()) {
+    while (i < bytes.size() && i < kMaxSequence) {
       auto c = static_cast<unsigned char>(bytes[i]);
       if (c == '$' && !ss3 && i > 2) break;  // rxvt's Shift final, though it looks like an intermediate
       if (c >= 0x20 && c <= 0x3F) {
@@ -241,8 +241,12 @@ KeyDecoder::PressStep KeyDecoder::DecodeEscape(std::string_view bytes, bool no_m
       }
       break;
     }
+    // A sequence without its final byte within kMaxSequence bytes is
+    // garbage: its first kMaxSequence bytes are dropped, however the bytes
+    // were split into reads, and what follows is read afresh.
+    if (i >= kMaxSequence) return Skip(kMaxSequence);
     if (i >= bytes.size()) {
-      if (!no_more && i < kMaxSequence) return NeedMore();
+      if (!no_more) return NeedMore();
       // Nothing more came: ESC and a character typed with Alt (Alt-[ or Alt-O).
       if (bytes.size() == 2) return DecodeChar(bytes.substr(1), true, kModAlt);
       return Skip(bytes.size());

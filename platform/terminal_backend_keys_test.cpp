@@ -132,6 +132,28 @@ TEST(KeyDecoder, ClicksLeftOfOrAboveTheScreenAreDropped) {
   EXPECT_EQ(d.DecodeAll("\x1b[<0;1;1M"), std::vector<InputEvent>{InputEvent::Click(0, 0)});  // the origin itself
 }
 
+// A sequence that runs on past the longest one we wait for is dropped the
+// same whether it came in one read or in many small ones.
+TEST(KeyDecoder, OverlongSequenceGivesTheSameKeysInOneReadOrInPieces) {
+  KeyDecoder d;
+  const std::string bytes = "\x1b[0;" + std::string(300, '&') + "zx";
+  std::vector<InputEvent> pieces;
+  std::string buffer;
+  for (char c : bytes) {
+    buffer += c;
+    for (;;) {
+      KeyDecoder::Step step = d.Decode(buffer, false);
+      if (step.status == KeyDecoder::Status::kNeedMore) break;
+      if (step.status == KeyDecoder::Status::kEvent) pieces.push_back(step.event);
+      buffer.erase(0, step.consumed);
+      if (buffer.empty()) break;
+    }
+  }
+  EXPECT_EQ(d.DecodeAll(bytes), pieces);
+  EXPECT_FALSE(pieces.empty());
+  EXPECT_EQ(pieces.back(), InputEvent::Key('x'));
+}
+
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   KeyDecoder d;
   for (std::string_view prefix : {"\x1b", "\x1b[", "\x1b[1;", "\x1b[15;3", "\x1bO", "\x1b\x1b",
