@@ -13,8 +13,10 @@ bash scripts/check_layers.sh
 STAGES=" ${SKELBO2_TEST_STAGES:-unit asan fuzz windows} "
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-# Paths relative to the checkout, so that another clone of it reuses the cache.
+# Paths relative to the checkout, and the build folder's own path left out of
+# the objects' keys, so that another clone of it reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 if [[ $STAGES == *" unit "* ]]; then
   BUILD=${BUILD_DIR:-build}
