@@ -21,6 +21,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/command_line_win32.h"
 #include "platform/cp852.h"
 #include "platform/dos_error.h"
 #include "platform/env.h"
@@ -203,31 +204,6 @@ bool Matches(std::wstring_view pattern, std::wstring_view name) {
   return p == pattern.size();
 }
 
-// Quotes one argument so that the C runtime's command-line parser gives it
-// back unchanged: no quotes when none are needed; otherwise inside quotes,
-// with each quote escaped and the backslashes before a quote (or before the
-// closing quote) doubled.
-void AppendQuoted(std::wstring& cmd, std::wstring_view arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
-    cmd.append(arg);
-    return;
-  }
-  cmd.push_back(L'"');
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') backslashes = backslashes * 2 + 1;
-    cmd.append(backslashes, L'\\');
-    backslashes = 0;
-    cmd.push_back(c);
-  }
-  cmd.append(backslashes * 2, L'\\');
-  cmd.push_back(L'"');
-}
-
 class Win32Env final : public Env {
  public:
   // Windows takes the program's names as they are: only the outer blanks go.
@@ -356,10 +332,10 @@ class Win32Env final : public Env {
     DWORD attrs = ::GetFileAttributesW(path.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES) return LastError();
     std::wstring cmd;
-    AppendQuoted(cmd, path);
+    AppendQuotedArgument(cmd, path);
     for (const std::string& a : args) {
       cmd.push_back(L' ');
-      AppendQuoted(cmd, Wide(a));
+      AppendQuotedArgument(cmd, Wide(a));
     }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -416,6 +392,27 @@ class Win32Env final : public Env {
 };
 
 }  // namespace
+
+void AppendQuotedArgument(std::wstring& cmd, std::wstring_view arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
+    cmd.append(arg);
+    return;
+  }
+  cmd.push_back(L'"');
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') backslashes = backslashes * 2 + 1;
+    cmd.append(backslashes, L'\\');
+    backslashes = 0;
+    cmd.push_back(c);
+  }
+  cmd.append(backslashes * 2, L'\\');
+  cmd.push_back(L'"');
+}
 
 Env& Env::Default() {
   static Win32Env env;

@@ -3,6 +3,8 @@
 
 #include "testkit/child_process.h"
 
+#include "platform/command_line_win32.h"
+
 namespace skelbo2::testkit {
 namespace {
 
@@ -13,28 +15,6 @@ std::wstring Wide(const std::string& s) {
   std::wstring w(static_cast<size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
   return w;
-}
-
-// Quoted for the C runtime's parser (see the platform's program runner).
-void AppendQuoted(std::wstring& cmd, const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    cmd += arg;
-    return;
-  }
-  cmd += L'"';
-  size_t slashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    if (c == L'"') slashes = slashes * 2 + 1;
-    cmd.append(slashes, L'\\');
-    slashes = 0;
-    cmd += c;
-  }
-  cmd.append(slashes * 2, L'\\');
-  cmd += L'"';
 }
 
 }  // namespace
@@ -72,10 +52,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args) : impl_(std::ma
   ::SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
   ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
   std::wstring cmd;
-  AppendQuoted(cmd, self);
+  platform::AppendQuotedArgument(cmd, self);
   for (const std::string& a : args) {
     cmd += L' ';
-    AppendQuoted(cmd, Wide(a));
+    platform::AppendQuotedArgument(cmd, Wide(a));
   }
   STARTUPINFOW si{};
   si.cb = sizeof si;
