@@ -1,5 +1,6 @@
 #include "core/runtime.h"
 
+#include <atomic>
 #include <charconv>
 
 namespace skelbo2::core {
@@ -29,7 +30,19 @@ Runtime::Runtime(platform::Env& env)
       }) {}
 
 Runtime::~Runtime() {
-  while (!states_.empty()) states_.pop_back();
+  // Last created, first destroyed. A state is out of the look-up before its
+  // destructor runs: a destructor that asks for it again gets a fresh one,
+  // which is destroyed in turn, never a destroyed one.
+  while (!states_.empty()) {
+    std::unique_ptr<StateBase> last = std::move(states_.back());
+    states_.pop_back();
+    by_slot_[last->slot] = nullptr;
+  }
+}
+
+size_t Runtime::NextSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 Runtime& rt() {

@@ -46,15 +46,17 @@ class Runtime {
 
   // The subsystem state of type T, default-constructed on first use.
   // States are destroyed in the reverse order of their creation. Cheap
-  // enough for every printed line: the key is an address, not a type name.
+  // enough for every printed line: each state type has a slot number of its
+  // own, so a look-up is one index into a vector.
   template <typename T>
   T& Get() {
-    const void* key = &kTypeKey<T>;
-    auto it = state_index_.find(key);
-    if (it != state_index_.end()) return static_cast<Holder<T>*>(states_[it->second].get())->value;
+    const size_t slot = SlotOf<T>();
+    if (slot < by_slot_.size() && by_slot_[slot]) return static_cast<Holder<T>*>(by_slot_[slot])->value;
     auto holder = std::make_unique<Holder<T>>();
+    holder->slot = slot;
     T& ref = holder->value;
-    state_index_.emplace(key, states_.size());
+    if (slot >= by_slot_.size()) by_slot_.resize(slot + 1, nullptr);
+    by_slot_[slot] = holder.get();
     states_.push_back(std::move(holder));
     return ref;
   }
@@ -83,7 +85,16 @@ class Runtime {
   static constexpr char kTypeKey = 0;
   struct StateBase {
     virtual ~StateBase() = default;
+    size_t slot = 0;
   };
+  // The slot number of state type T, the same in every runtime; numbered in
+  // the order the types are first used.
+  static size_t NextSlot();
+  template <typename T>
+  static size_t SlotOf() {
+    static const size_t slot = NextSlot();
+    return slot;
+  }
   template <typename T>
   struct Holder : StateBase {
     T value{};
@@ -93,8 +104,8 @@ class Runtime {
   SuiteValues suite_;
   ErrorHandler error_handler_;
   int exit_code_ = 0;
-  std::vector<std::unique_ptr<StateBase>> states_;
-  std::unordered_map<const void*, size_t> state_index_;
+  std::vector<std::unique_ptr<StateBase>> states_;  // in the order of creation
+  std::vector<StateBase*> by_slot_;                  // by slot number; null where none
   std::unordered_map<const void*, void*> scoped_;
 };
 

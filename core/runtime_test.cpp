@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace skelbo2::core;
 
@@ -12,6 +15,19 @@ struct Counter {
 };
 struct ReportContext {
   std::string plik;
+};
+
+// States that note their destruction; the second asks for the first while it
+// is destroyed, as a capture closing at exit asks for the screen.
+std::vector<std::string>* g_destroyed = nullptr;
+struct First {
+  int value = 1;
+  ~First() { g_destroyed->push_back("first " + std::to_string(value)); }
+};
+struct Second {
+  ~Second() {
+    g_destroyed->push_back("second sees first " + std::to_string(rt().Get<First>().value));
+  }
 };
 }  // namespace
 
@@ -68,4 +84,20 @@ TEST(SuiteValues, CalculatorValuesFromTheEnvironment) {
   }
   ::unsetenv("LX_KALK");
   ::unsetenv("M_KALK");
+}
+
+TEST(Runtime, StatesGoInReverseOrderAndADestructorNeverSeesADestroyedState) {
+  std::vector<std::string> destroyed;
+  g_destroyed = &destroyed;
+  {
+    auto r = std::make_unique<Runtime>(skelbo2::platform::Env::Default());
+    RuntimeScope scope(*r);
+    rt().Get<Second>();
+    rt().Get<First>().value = 7;
+    r.reset();  // destroyed while current, as at the program's end
+  }
+  // First was made last, so it goes first; Second then gets a fresh First,
+  // which goes after it.
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"first 7", "second sees first 1", "first 1"}));
+  g_destroyed = nullptr;
 }
