@@ -42,9 +42,12 @@ constexpr std::array<char, 256> MakeReplacements() {
 constexpr std::array<char, 256> kReplacements = MakeReplacements();
 
 void AppendUsunPlPz(std::string& out, std::string_view text) {
+  const size_t at = out.size();
+  out.resize(at + text.size());
+  char* p = out.data() + at;
   for (char c : text) {
     const char plain = kReplacements[static_cast<unsigned char>(c)];
-    out.push_back(plain != 0 ? plain : c);
+    *p++ = plain != 0 ? plain : c;
   }
 }
 

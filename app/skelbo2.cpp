@@ -129,8 +129,8 @@ void Skelbo2Txt() {
       if (IsExported(code, price)) {
         record.clear();
         AppendScaleRecordBody(record, layout, dibal500, code, nazwa.Text(), price);
+        record += "\r\n";  // the record and its new line go out as one piece
         print::Print(record);
-        print::NewLine();
       }
     }
     table->Skip();

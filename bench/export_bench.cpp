@@ -1,5 +1,5 @@
 // The whole scale export against what it is built on, on company directories
-// of 1,000,000 articles.
+// of 1,000,000 articles (SKELBO2_BENCH_ARTICLES sets another number).
 //
 // Two shops: "sample", the demo's assortment, where under 1% of the articles
 // are exported; "most", where two thirds are (about 85 MB of TX.TXT), so that
@@ -11,12 +11,12 @@
 // shared lock, one 12-byte header read, one unlock, one record read), in the
 // same record order, through the platform layer: the floor. BM_WholeExport
 // runs the program's MAIN on the headless console (log-in, the export writing
-// DIBALRMS\TX.TXT, the viewer left with Esc at once, the copy, log-out) and
-// reports "x_bare": its time over the bare calls' time on the same shop,
-// measured in the same run, by the clock ("x_bare") and by the CPU time the
-// process used ("x_bare_cpu", which other work on the machine does not
-// disturb). Counters: records per second and the growth of the peak resident
-// size.
+// DIBALRMS\TX.TXT, the viewer left with Esc at once, the copy, log-out),
+// each round right after a pass of the bare calls on the same shop, and
+// reports the median over the rounds of its time over the bare calls' time:
+// by the clock ("x_bare") and by the CPU time the process used
+// ("x_bare_cpu", which other work on the machine disturbs less). Counters:
+// records per second and the growth of the peak resident size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,6 +30,7 @@
 #include <map>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "console/console.h"
@@ -47,7 +48,15 @@ namespace {
 
 using namespace skelbo2;
 
-constexpr int kArticles = 1000000;
+// 1,000,000, or SKELBO2_BENCH_ARTICLES for a quick look (under a profiler).
+int Articles() {
+  static const int count = [] {
+    const char* v = std::getenv("SKELBO2_BENCH_ARTICLES");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 1000000;
+  }();
+  return count;
+}
 enum Shop { kSample = 0, kMost = 1 };
 
 // Two articles in three weighable, with a price and a name with Polish
@@ -87,7 +96,7 @@ const Company& Build(Shop shop) {
   static std::deque<testkit::ScopedTempDir> folders;  // removed at exit
   c.dir = folders.emplace_back("skelbo2-export-bench").path().string();
   const std::vector<testkit::Article> articles =
-      shop == kMost ? MostQualify(kArticles) : testkit::SampleArticles(kArticles);
+      shop == kMost ? MostQualify(Articles()) : testkit::SampleArticles(Articles());
   testkit::BuildCompany(c.dir, {}, articles);
   std::filesystem::create_directories(c.dir + "/drive_c");
   c.walk_order.resize(articles.size());
@@ -113,42 +122,47 @@ double CpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 long PeakRssKb() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
 
-// Wall and CPU seconds per iteration of the bare calls, per shop, for the export's ratios.
+// Wall and CPU seconds of one pass.
 struct Seconds {
   double wall = 0, cpu = 0;
 };
-std::map<Shop, Seconds>& BareSeconds() {
-  static std::map<Shop, Seconds> seconds;
-  return seconds;
+
+// Times fn by the clock and by this process's CPU time.
+template <typename Fn>
+Seconds Timed(Fn&& fn) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = CpuSeconds();
+  fn();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          CpuSeconds() - cpu_start};
 }
 
-void BM_BareProtocolCalls(benchmark::State& state) {
-  const Shop shop = static_cast<Shop>(state.range(0));
-  const Company& c = Build(shop);
+// One pass of the bare system calls over the shop's records in key order;
+// false when the files cannot be opened.
+bool BarePass(const Company& c, Seconds& took) {
   platform::Env& env = platform::Env::Default();
   platform::OpenOptions o{platform::Access::kReadWrite, platform::Share::kShared,
                           platform::Disposition::kOpenExisting};
   auto dbf = env.Open(c.dir + "/22/03/as.dbf", o);
   auto ntx = env.Open(c.dir + "/22/03/as.ntx", o);
-  if (!dbf.ok() || !ntx.ok()) {
-    state.SkipWithError("open failed");
-    return;
-  }
+  if (!dbf.ok() || !ntx.ok()) return false;
   char head[12];
   (void)dbf.value()->ReadAt(0, std::span<char>(head, sizeof head));
   const uint64_t header_length = static_cast<unsigned char>(head[8]) | static_cast<unsigned char>(head[9]) << 8;
   std::string rec(testkit::DbfRecordLength(testkit::AssortmentFields()), '\0');
-  uint64_t records = 0;
-  double seconds = 0, cpu = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = CpuSeconds();
+  took = Timed([&] {
     for (uint32_t recno : c.walk_order) {
       (void)ntx.value()->Lock(platform::locks::kIndexDefaultLockByte, 1, platform::LockKind::kShared,
                               platform::LockWait::kWait);
@@ -157,13 +171,21 @@ void BM_BareProtocolCalls(benchmark::State& state) {
       (void)dbf.value()->ReadAt(header_length + uint64_t{recno - 1} * rec.size(), rec);
       benchmark::DoNotOptimize(rec.data());
     }
-    cpu += CpuSeconds() - cpu_start;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    records += c.walk_order.size();
+  });
+  return true;
+}
+
+void BM_BareProtocolCalls(benchmark::State& state) {
+  const Company& c = Build(static_cast<Shop>(state.range(0)));
+  for (auto _ : state) {
+    Seconds took;
+    if (!BarePass(c, took)) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    state.SetIterationTime(took.wall);
   }
-  const double n = static_cast<double>(state.iterations());
-  BareSeconds()[shop] = {seconds / n, cpu / n};
-  state.SetItemsProcessed(static_cast<int64_t>(records));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * c.walk_order.size()));
 }
 
 void BM_AssortmentWalk(benchmark::State& state) {
@@ -196,42 +218,45 @@ void BM_WholeExport(benchmark::State& state) {
   const Shop shop = static_cast<Shop>(state.range(0));
   const Company& c = Build(shop);
   EnterShop(c);
-  uint64_t records = 0;
   long rss_growth = 0;
-  double seconds = 0, cpu = 0;
+  // The machine's speed drifts over minutes: each round times the bare
+  // calls right before the export, and the ratios are taken per round.
+  std::vector<double> x_wall, x_cpu;
   for (auto _ : state) {
-    long before = PeakRssKb();
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = CpuSeconds();
-    console::HeadlessSession session;
-    session.backend().SetIdleHook([&] { session.backend().PushKey(console::key::kEsc); });
-    try {
-      app::Main();
-    } catch (const core::ProgramExit& e) {
-      if (e.code != 0) state.SkipWithError("the program ended early");
+    Seconds bare;
+    if (!BarePass(c, bare)) {
+      state.SkipWithError("open failed");
+      return;
     }
-    tables::Areas().CloseAll();
-    cpu += CpuSeconds() - cpu_start;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    records += kArticles;
+    long before = PeakRssKb();
+    const Seconds took = Timed([&] {
+      console::HeadlessSession session;
+      session.backend().SetIdleHook([&] { session.backend().PushKey(console::key::kEsc); });
+      try {
+        app::Main();
+      } catch (const core::ProgramExit& e) {
+        if (e.code != 0) state.SkipWithError("the program ended early");
+      }
+      tables::Areas().CloseAll();
+    });
+    state.SetIterationTime(took.wall);
     rss_growth = std::max(rss_growth, PeakRssKb() - before);
+    x_wall.push_back(took.wall / bare.wall);
+    x_cpu.push_back(took.cpu / bare.cpu);
+    std::fprintf(stderr, "round: bare %.3f s cpu %.3f, export %.3f s cpu %.3f\n", bare.wall, bare.cpu, took.wall, took.cpu);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(records));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Articles());
   state.counters["rss_growth_kb"] = static_cast<double>(rss_growth);
   state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
   std::error_code ec;
   state.counters["tx_txt_mb"] = static_cast<double>(std::filesystem::file_size("dibalrms/tx.txt", ec)) / 1e6;
-  const double n = static_cast<double>(state.iterations());
-  if (auto bare = BareSeconds().find(shop); bare != BareSeconds().end() && bare->second.wall > 0) {
-    state.counters["x_bare"] = seconds / n / bare->second.wall;
-    state.counters["x_bare_cpu"] = cpu / n / bare->second.cpu;
-  }
+  state.counters["x_bare"] = Median(x_wall);
+  state.counters["x_bare_cpu"] = Median(x_cpu);
 }
 
-// The bare calls first: the export's ratio needs them.
-BENCHMARK(BM_BareProtocolCalls)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareProtocolCalls)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_AssortmentWalk)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeExport)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeExport)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 

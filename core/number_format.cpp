@@ -1,7 +1,11 @@
 #include "core/number_format.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -11,6 +15,80 @@ namespace skelbo2::core {
 namespace {
 
 constexpr int kSignificant = 16;
+
+__extension__ typedef unsigned __int128 u128;
+
+constexpr std::array<u128, 22> kPowersOfTen = [] {
+  std::array<u128, 22> t{};
+  t[0] = 1;
+  for (size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}();
+
+// The 16 significant digits of x (>= 0) correctly rounded, ties to even, as
+// digits and the power of ten of the first: what to_chars writes in
+// scientific form with 15 decimals. Worked out in integers for
+// 1e-5 <= x < 2^53, the range of every amount and price; false elsewhere.
+bool SixteenDigits(double x, char* mant, int& exp10) {
+  if (!(x >= 1e-5 && x < 9007199254740992.0)) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  // x = m * 2^-shift exactly; in this range x is normal and shift is 0 to 69.
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - static_cast<int>(bits >> 52);
+  if (shift < 0) return false;
+  constexpr uint64_t kLow = 1000000000000000;  // 10^15
+  // x lies in [2^b, 2^(b+1)), so its power of ten is floor(b log10 2) or one
+  // more; the loop below settles which.
+  const int b = 52 - shift;
+  int e = (b * 78913) >> 18;  // floor(b * log10 2) for |b| < 1000
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // N = x * 10^(15 - e), whose integer part must have 16 digits.
+    const int scale = 15 - e;
+    if (scale < 0 || scale > 21) return false;
+    const u128 p = m * kPowersOfTen[scale];
+    const u128 whole = shift == 0 ? p : p >> shift;
+    if (whole < kLow) return false;  // not expected: the estimate is never high
+    if (whole >= u128{kLow} * 10) {
+      ++e;
+      continue;
+    }
+    uint64_t n = static_cast<uint64_t>(whole);
+    if (shift > 0) {
+      const u128 rest = p - (whole << shift);
+      const u128 half = u128{1} << (shift - 1);
+      if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+    }
+    if (n == kLow * 10) {  // 9.9999999999999999 -> 1.000000000000000e+1
+      n = kLow;
+      ++e;
+    }
+    for (int i = kSignificant - 1; i >= 0; --i) {
+      mant[i] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    exp10 = e;
+    return true;
+  }
+  return false;
+}
+
+// The same through to_chars, for any finite x; returns the digits written.
+int SixteenDigitsByText(double x, char* mant, int& exp10) {
+  char sci[40];
+  const auto done = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, kSignificant - 1);
+  int mant_len = 0;
+  const char* p = sci;
+  for (; p != done.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9' && mant_len < kSignificant) mant[mant_len++] = *p;
+  exp10 = 0;
+  if (p != done.ptr) {
+    ++p;
+    if (*p == '+') ++p;
+    std::from_chars(p, done.ptr, exp10);
+  }
+  return mant_len;
+}
 
 // The decimal digits of |value| cut to 16 significant digits, rounded half away
 // from zero to `decimals` places, written as one run of digits: the integer
@@ -23,21 +101,10 @@ class Decimal {
     if (decimals < 0) decimals = 0;
     if (!std::isfinite(value)) value = 0;
     negative_ = value < 0;
-    // 16 significant digits, d.ddddddddddddddde±x, exact and locale-free.
-    char sci[40];
-    const auto done = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific,
-                                    kSignificant - 1);
     char mant[kSignificant];
-    int mant_len = 0;
-    const char* p = sci;
-    for (; p != done.ptr && *p != 'e'; ++p)
-      if (*p >= '0' && *p <= '9' && mant_len < kSignificant) mant[mant_len++] = *p;
+    int mant_len = kSignificant;
     int exp10 = 0;
-    if (p != done.ptr) {
-      ++p;
-      if (*p == '+') ++p;
-      std::from_chars(p, done.ptr, exp10);
-    }
+    if (!SixteenDigits(std::fabs(value), mant, exp10)) mant_len = SixteenDigitsByText(std::fabs(value), mant, exp10);
     // Digit i of mant has weight 10^(exp10 - i). Place the digits on a grid:
     // the integer digits, `decimals` fraction digits and one guard digit.
     const int int_len = exp10 + 1;  // integer digits (may be <= 0)
@@ -114,6 +181,15 @@ double ParseDecimal(const char* first, const char* last) {
 }
 
 }  // namespace
+
+int SixteenSignificantDigits(double x, char (&digits)[16]) {
+  int exp10 = 0;
+  if (!SixteenDigits(x, digits, exp10)) {
+    const int n = SixteenDigitsByText(x, digits, exp10);
+    std::fill(digits + n, digits + 16, '0');
+  }
+  return exp10;
+}
 
 std::string FormatNumber(double value, int width, int decimals) {
   const Decimal d(value, decimals);

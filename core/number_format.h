@@ -17,6 +17,11 @@ namespace skelbo2::core {
 // the plain text without padding.
 std::string FormatNumber(double value, int width, int decimals);
 
+// The first 16 significant digits of x (finite, >= 0), correctly rounded with
+// ties to even, and the power of ten of the first digit: x = 0 gives sixteen
+// zeros and 0. The digits the rounding rule above decides on.
+int SixteenSignificantDigits(double x, char (&digits)[16]);
+
 // The number rounded half away from zero to decimals places, by the same
 // 16-significant-digit rule (so RoundHalfUp(1234.4999999999998, 0) == 1235).
 double RoundHalfUp(double value, int decimals);

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 using skelbo2::core::FormatNumber;
 using skelbo2::core::ParseNumber;
@@ -87,6 +92,54 @@ TEST(FormatNumber, RoundHalfUpGivesTheSameDecision) {
   EXPECT_EQ(RoundHalfUp(9.6, 0), 10);
   EXPECT_DOUBLE_EQ(RoundHalfUp(1.005, 2), 1.01);
   EXPECT_EQ(RoundHalfUp(-0.5, 0), -1);
+}
+
+namespace {
+
+// The digits and exponent as to_chars writes them in scientific form with 15
+// decimals: the reference the integer computation must match exactly.
+std::string ByToChars(double x) {
+  char sci[40];
+  auto done = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 15);
+  std::string text(sci, done.ptr);
+  const size_t e = text.find('e');
+  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  return digits + " e" + std::to_string(std::stoi(text.substr(e + 1)));
+}
+
+std::string ByDigits(double x) {
+  char digits[16];
+  const int exp10 = skelbo2::core::SixteenSignificantDigits(x, digits);
+  return std::string(digits, 16) + " e" + std::to_string(exp10);
+}
+
+double FromBits(uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+}  // namespace
+
+TEST(SixteenSignificantDigits, MatchesToCharsOnEdgesAndRandomValues) {
+  std::vector<double> values = {0.0, 1e-5, 9.99999e-6, 1.0, 0.3, 12.345 * 100, 1234.4999999999998,
+                                9.9999999999999999, 99999999999999.99, 999999999999999.9,
+                                // ties at the 17th digit: to even, not away from zero
+                                1234567890123456.5, 1234567890123457.5, 2251799813685247.5,
+                                9007199254740991.0, 9007199254740992.0, 1e16, 1e300, 5e-324,
+                                std::numeric_limits<double>::max()};
+  for (int k = -6; k <= 16; ++k) {  // around every power of ten
+    const double p = std::pow(10.0, k);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300)});
+  }
+  for (int cents = 0; cents <= 200000; ++cents) values.push_back(cents / 100.0 * 100);  // prices
+  std::mt19937_64 rng(852);
+  for (int i = 0; i < 300000; ++i) {
+    // Any bit pattern with an exponent from about 1e-7 to 1e17.
+    const uint64_t exponent = 1000 + rng() % 80;
+    values.push_back(FromBits((exponent << 52) | (rng() & ((uint64_t{1} << 52) - 1))));
+  }
+  for (double x : values) ASSERT_EQ(ByDigits(x), ByToChars(x)) << x;
 }
 
 TEST(ParseNumber, ReadsFieldText) {
