@@ -18,8 +18,8 @@ constexpr int kSignificant = 16;
 
 __extension__ typedef unsigned __int128 u128;
 
-constexpr std::array<u128, 22> kPowersOfTen = [] {
-  std::array<u128, 22> t{};
+constexpr std::array<u128, 23> kPowersOfTen = [] {
+  std::array<u128, 23> t{};
   t[0] = 1;
   for (size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
   return t;
@@ -221,10 +221,19 @@ double ParseNumber(std::string_view text) {
   const size_t start = i;
   bool point = false;
   bool digit = false;
+  // Digits gathered as an integer on the way: with at most 15 of them and
+  // at most 22 after the point, integer / 10^k is one correctly rounded
+  // division of two exact doubles, the same value from_chars gives.
+  uint64_t digits = 0;
+  int counted = 0;
+  int fraction = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       digit = true;
+      if (counted < 16) digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (counted > 0 || c != '0') ++counted;
+      if (point) ++fraction;
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -232,7 +241,9 @@ double ParseNumber(std::string_view text) {
     }
   }
   if (!digit) return 0;
-  const double value = ParseDecimal(text.data() + start, text.data() + i);
+  const double value = counted <= 15 && fraction <= 22
+                           ? static_cast<double>(digits) / static_cast<double>(kPowersOfTen[fraction])
+                           : ParseDecimal(text.data() + start, text.data() + i);
   return sign == '-' ? -value : value;
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -159,4 +160,21 @@ TEST(ParseNumber, ReadsFieldText) {
   EXPECT_EQ(ParseNumber("  00012.3400"), 12.34);
   EXPECT_TRUE(std::signbit(ParseNumber("-0")));
   EXPECT_EQ(ParseNumber("123456789012345678901234567890"), 1.2345678901234568e29);
+}
+
+TEST(ParseNumber, EqualsStrtodOnRandomFieldTexts) {
+  // Field-like texts with up to 20 digits, some leading zeros, the point
+  // anywhere: the short cut for few digits must give strtod's value to the bit.
+  std::mt19937_64 rng(1250);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text(rng() % 3, '0');
+    const int length = 1 + static_cast<int>(rng() % 20);
+    for (int d = 0; d < length; ++d) text.push_back(static_cast<char>('0' + rng() % 10));
+    if (rng() % 4 != 0) text.insert(rng() % (text.size() + 1), ".");
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double got = ParseNumber(text);
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+  }
+  EXPECT_EQ(ParseNumber("0.0000000000000000000001"), 1e-22);
+  EXPECT_EQ(ParseNumber("999999999999999.9"), 999999999999999.9);
 }
