@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for FUZZ_SECONDS over its committed
-# seed corpus fuzz/corpus/<target>/, one target after the other. New inputs
+# seed corpus fuzz/corpus/<target>/, two targets at a time. New inputs
 # go to a scratch corpus in the build folder, so the committed seeds stay as
 # they are; a failing input is kept in <build>/artifacts/<target>/ and the
 # script fails.
@@ -12,7 +12,8 @@
 # Environment: FUZZ_SECONDS (30), FUZZ_BUILD_DIR (build-fuzz), FUZZ_NICE
 # (niceness of the runs, 0), FUZZ_TIMEOUT (seconds one input may take before
 # it counts as a hang, 10; more for runs at a low priority on a busy machine,
-# where a starved process can stand still that long), FUZZ_JOBS (ninja's -j, 2).
+# where a starved process can stand still that long), FUZZ_JOBS (ninja's -j, 2),
+# FUZZ_PARALLEL (targets run at the same time, 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,31 +26,54 @@ if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL[@]}"); fi
 CXX_FUZZ=${CXX_FUZZ:-$(command -v clang++-16 || command -v clang++)}
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# Line tables only: a finding's stack keeps its lines, the build is faster.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX_FUZZ" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DSKELBO2_BUILD_FUZZ=ON -DSKELBO2_BUILD_TESTS=OFF -DSKELBO2_WERROR=ON "${launcher[@]}" >/dev/null
 ninja -C "$BUILD" -j"${FUZZ_JOBS:-2}" "${TARGETS[@]/%/_fuzz}"
 
-failed=()
-printf '%-14s %12s %8s %10s\n' target executions seconds exec/s
-for t in "${TARGETS[@]}"; do
-  scratch="$BUILD/corpus/$t"
-  artifacts="$BUILD/artifacts/$t/"
-  log="$BUILD/logs/$t.log"
+# run_one TARGET: one target's run; its summary line goes to <build>/logs/TARGET.line.
+run_one() {
+  local t=$1
+  local scratch="$BUILD/corpus/$t" artifacts="$BUILD/artifacts/$t/" log="$BUILD/logs/$t.log"
   mkdir -p "$scratch" "$artifacts" "$(dirname "$log")"
+  local start status=0
   start=$(date +%s)
-  status=0
   # -timeout: an input that takes that long is a hang; -rss_limit_mb: so is one that eats memory.
   nice -n "${FUZZ_NICE:-0}" "$BUILD/fuzz/${t}_fuzz" -max_total_time="$SECONDS_EACH" -timeout="${FUZZ_TIMEOUT:-10}" \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" "$scratch" "$PWD/fuzz/corpus/$t" \
     >"$log" 2>&1 || status=$?
-  took=$(( $(date +%s) - start ))
+  local took=$(( $(date +%s) - start ))
+  local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
   runs=${runs:-0}
-  printf '%-14s %12s %8s %10s\n' "$t" "$runs" "$took" "$(( runs / (took > 0 ? took : 1) ))"
+  printf '%-14s %12s %8s %10s %s\n' "$t" "$runs" "$took" "$(( runs / (took > 0 ? took : 1) ))" "$status" \
+    >"$BUILD/logs/$t.line"
+}
+
+# FUZZ_PARALLEL targets at a time (2: one a core on the usual machine).
+running=0
+for t in "${TARGETS[@]}"; do
+  if [ "$running" -ge "${FUZZ_PARALLEL:-2}" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  rm -f "$BUILD/logs/$t.line"
+  run_one "$t" &
+  running=$((running + 1))
+done
+wait || true
+
+failed=()
+printf '%-14s %12s %8s %10s\n' target executions seconds exec/s
+for t in "${TARGETS[@]}"; do
+  line="$BUILD/logs/$t.line"
+  if [ -f "$line" ]; then read -r name runs took rate status <"$line"; else name=$t runs=0 took=0 rate=0 status=1; fi
+  printf '%-14s %12s %8s %10s\n' "$name" "$runs" "$took" "$rate"
   if [ "$status" -ne 0 ]; then
     failed+=("$t")
-    echo "  $t FAILED (exit $status); log $log, input in $artifacts" >&2
-    grep -m5 -E 'ERROR|fuzz check failed|runtime error' "$log" >&2 || true
+    echo "  $t FAILED (exit $status); log $BUILD/logs/$t.log, input in $BUILD/artifacts/$t/" >&2
+    grep -m5 -E 'ERROR|fuzz check failed|runtime error' "$BUILD/logs/$t.log" >&2 || true
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then

@@ -180,18 +180,8 @@ class PosixEnv final : public Env {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return Errno();
     if (S_ISDIR(st.st_mode)) return Status::Error(dos::kAccessDenied);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      // Held open by anybody in the sharing protocol: refuse, as Windows does.
-      struct flock fl {};
-      fl.l_type = F_WRLCK;
-      fl.l_whence = SEEK_SET;
-      fl.l_start = static_cast<off_t>(locks::kShareModeByte);
-      fl.l_len = 1;
-      int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
-      ::close(fd);
-      if (rc == 0 && fl.l_type != F_UNLCK) return Status::Error(dos::kSharingViolation);
-    }
+    // Held open by anybody in the sharing protocol: refuse, as Windows does.
+    if (HeldOpen(path)) return Status::Error(dos::kSharingViolation);
     if (::unlink(path.c_str()) != 0) return Errno();
     return Status::Ok();
   }

@@ -28,7 +28,10 @@ BUILD=${BUILD_WIN_DIR:-build-win}
 LINUX_BUILD=${BUILD_DIR:-build}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# No debugging information: nothing reads it under Wine, and the objects and
+# the static links are much smaller without it.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON "${launcher[@]}" >/dev/null
 TESTS=(platform_env_test platform_console_test tables_test console_test console_entry_test
        report_viewer_test app_test login_stations_test)
@@ -51,10 +54,7 @@ wineboot -i >/dev/null 2>&1
 
 # Left out on Windows: two table tests read the table file from outside while
 # the program holds it for sole use, which Windows refuses to every reader.
-# Left out under Wine for now: after the test's own station got past the gate
-# with a successful probe for sole use, the test's plain read of firma.dbf is
-# refused (the same test passes on Linux; the cause is not yet known).
-export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock:LoginStationsTest.StationWaitingAtTheGateGetsInWhenTheOtherLeavesWithinTheLimit"
+export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock"
 pattern="^($(IFS='|'; echo "${TESTS[*]}"))\$"
 ctest --test-dir "$BUILD" -R "$pattern" --output-on-failure -j2
 unset GTEST_FILTER

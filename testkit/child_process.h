@@ -1,6 +1,7 @@
 // Test support: this very test executable started again as another process,
 // with a pipe to its standard input and one from its standard output. The
-// same on every OS (child_process_posix.cpp, child_process_win32.cpp), so
+// same on every OS (child_process.cpp; starting and the pipes in
+// child_process_posix.cpp and child_process_win32.cpp), so
 // tests that need a second station as a real process run on Windows too.
 //
 //   ChildProcess child({"--other-station", "open", "firma.dbf", "exclusive", "hold"});
@@ -37,6 +38,9 @@ class ChildProcess {
   struct Impl;
 
  private:
+  // Up to size bytes of its output as they come; 0 once the output ended.
+  size_t ReadSome(char* buffer, size_t size);
+
   std::unique_ptr<Impl> impl_;
   std::string buffered_;
 };

@@ -66,21 +66,10 @@ ChildProcess::~ChildProcess() { Wait(); }
 
 bool ChildProcess::started() const { return impl_->pid > 0; }
 
-std::optional<std::string> ChildProcess::ReadLine() {
-  for (;;) {
-    size_t nl = buffered_.find('\n');
-    if (nl != std::string::npos) {
-      std::string line = buffered_.substr(0, nl);
-      buffered_.erase(0, nl + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
-    if (impl_->from_child < 0) return std::nullopt;
-    char buf[256];
-    ssize_t n = ::read(impl_->from_child, buf, sizeof buf);
-    if (n <= 0) return std::nullopt;
-    buffered_.append(buf, static_cast<size_t>(n));
-  }
+size_t ChildProcess::ReadSome(char* buffer, size_t size) {
+  if (impl_->from_child < 0) return 0;
+  const ssize_t n = ::read(impl_->from_child, buffer, size);
+  return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 bool ChildProcess::Write(const std::string& text) {

@@ -82,21 +82,11 @@ ChildProcess::~ChildProcess() { Wait(); }
 
 bool ChildProcess::started() const { return impl_->process != nullptr; }
 
-std::optional<std::string> ChildProcess::ReadLine() {
-  for (;;) {
-    size_t nl = buffered_.find('\n');
-    if (nl != std::string::npos) {
-      std::string line = buffered_.substr(0, nl);
-      buffered_.erase(0, nl + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
-    if (!impl_->from_child) return std::nullopt;
-    char buf[256];
-    DWORD got = 0;
-    if (!::ReadFile(impl_->from_child, buf, sizeof buf, &got, nullptr) || got == 0) return std::nullopt;
-    buffered_.append(buf, got);
-  }
+size_t ChildProcess::ReadSome(char* buffer, size_t size) {
+  if (!impl_->from_child) return 0;
+  DWORD got = 0;
+  if (!::ReadFile(impl_->from_child, buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  return got;
 }
 
 bool ChildProcess::Write(const std::string& text) {

@@ -282,6 +282,9 @@ TEST_F(LoginStationsTest, StationWaitingAtTheGateGetsInWhenTheOtherLeavesWithinT
   EXPECT_GE(clock(), 12.0);
   EXPECT_LT(clock(), 13.0);
   EXPECT_EQ(screen().RowUtf8(17).find("Mam problemy"), std::string::npos);
+  // The station still holds firma.dbf for sole use after its probe, which
+  // Windows refuses to any reader: closed before the slots are read.
+  tables::Areas().CloseAll();
   EXPECT_EQ(Slots(), "1000000000");
   screen().SetWaitHook(nullptr);
 }
