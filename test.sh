@@ -30,11 +30,13 @@ if [[ $STAGES == *" unit "* ]]; then
 fi
 
 if [[ $STAGES == *" asan "* ]]; then
+  # The test files themselves at -O0: they compile in half the time, and the
+  # sanitizers watch the code under test, which keeps -O1.
   ASAN=${ASAN_BUILD_DIR:-build-asan}
   san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   cmake -S . -B "$ASAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS="$san" -DCMAKE_EXE_LINKER_FLAGS="$san" \
-    -DCMAKE_SHARED_LINKER_FLAGS="$san" "${launcher[@]}" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DSKELBO2_TEST_COMPILE_OPTIONS=-O0 -DCMAKE_CXX_FLAGS="$san" \
+    -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" "${launcher[@]}" >/dev/null
   ninja -C "$ASAN"
   # Left out: the full-disk end-to-end tests start the program with a preload
   # library in front of it (LD_PRELOAD); AddressSanitizer's runtime must be
