@@ -16,6 +16,7 @@
 // ending the program, which turns cancelling off.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -62,7 +63,14 @@ struct TerminalBackend::Impl {
     SMALL_RECT tiny{0, 0, 0, 0};
     ::SetConsoleWindowInfo(out, TRUE, &tiny);  // the window must fit the new buffer
     ::SetConsoleScreenBufferSize(out, size);
-    ::SetConsoleWindowInfo(out, TRUE, &window);
+    if (::SetConsoleWindowInfo(out, TRUE, &window)) return;
+    // The display cannot show that window (a large font on a small screen):
+    // as much of it as fits, never the one cell left from the step above;
+    // the buffer scrolls.
+    const COORD largest = ::GetLargestConsoleWindowSize(out);
+    SMALL_RECT fit{0, 0, std::min<SHORT>(window.Right, static_cast<SHORT>(largest.X - 1)),
+                   std::min<SHORT>(window.Bottom, static_cast<SHORT>(largest.Y - 1))};
+    if (fit.Right > 0 && fit.Bottom > 0) ::SetConsoleWindowInfo(out, TRUE, &fit);
   }
 
   void Restore() {
