@@ -243,7 +243,8 @@ void BM_WholeExport(benchmark::State& state) {
     rss_growth = std::max(rss_growth, PeakRssKb() - before);
     x_wall.push_back(took.wall / bare.wall);
     x_cpu.push_back(took.cpu / bare.cpu);
-    std::fprintf(stderr, "shop %d round: bare %.3f s cpu %.3f, export %.3f s cpu %.3f\n", static_cast<int>(shop), bare.wall, bare.cpu, took.wall, took.cpu);
+    std::fprintf(stderr, "shop %d round: bare %.3f s cpu %.3f, export %.3f s cpu %.3f\n",
+                 static_cast<int>(shop), bare.wall, bare.cpu, took.wall, took.cpu);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * Articles());
   state.counters["rss_growth_kb"] = static_cast<double>(rss_growth);
@@ -254,9 +255,19 @@ void BM_WholeExport(benchmark::State& state) {
   state.counters["x_bare_cpu"] = Median(x_cpu);
 }
 
-BENCHMARK(BM_BareProtocolCalls)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_BareProtocolCalls)
+    ->Arg(kSample)
+    ->Arg(kMost)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 BENCHMARK(BM_AssortmentWalk)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeExport)->Arg(kSample)->Arg(kMost)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_WholeExport)
+    ->Arg(kSample)
+    ->Arg(kMost)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 }  // namespace
 
