@@ -76,7 +76,8 @@ bool SixteenDigits(double x, char* mant, int& exp10) {
 // The same through to_chars, for any finite x; returns the digits written.
 int SixteenDigitsByText(double x, char* mant, int& exp10) {
   char sci[40];
-  const auto done = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, kSignificant - 1);
+  const auto done =
+      std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, kSignificant - 1);
   int mant_len = 0;
   const char* p = sci;
   for (; p != done.ptr && *p != 'e'; ++p)
@@ -102,9 +103,8 @@ class Decimal {
     if (!std::isfinite(value)) value = 0;
     negative_ = value < 0;
     char mant[kSignificant];
-    int mant_len = kSignificant;
-    int exp10 = 0;
-    if (!SixteenDigits(std::fabs(value), mant, exp10)) mant_len = SixteenDigitsByText(std::fabs(value), mant, exp10);
+    const int mant_len = kSignificant;
+    const int exp10 = SixteenSignificantDigits(std::fabs(value), mant);
     // Digit i of mant has weight 10^(exp10 - i). Place the digits on a grid:
     // the integer digits, `decimals` fraction digits and one guard digit.
     const int int_len = exp10 + 1;  // integer digits (may be <= 0)
