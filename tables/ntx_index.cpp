@@ -140,7 +140,7 @@ void NtxIndex::CheckHeader() {
   if (version != seen_version_ || root != seen_root_) {
     for (auto& page : cache_) page->valid = false;
     last_hit_ = nullptr;
-    path_.clear();
+    ClearPath();
     path_valid_ = false;
     seen_version_ = version;
     seen_root_ = root;
@@ -216,9 +216,22 @@ int NtxIndex::CompareKeys(std::string_view a, std::string_view b) const {
 
 // --- Moving along the tree ---------------------------------------------------
 
+void NtxIndex::ClearPath() {
+  path_.clear();
+  left_pages_.clear();
+}
+
+void NtxIndex::LeavePage() {
+  left_pages_.insert(path_.back().page);
+  path_.pop_back();
+}
+
 void NtxIndex::Descend(uint32_t offset) {
   while (true) {
     if (path_.size() >= kMaxDepth) Corrupt();
+    if (left_pages_.contains(offset) ||
+        std::any_of(path_.begin(), path_.end(), [&](const PathEntry& e) { return e.page == offset; }))
+      Corrupt();
     const Page& p = Load(offset);
     path_.push_back({offset, 0});
     uint32_t child = Child(p, 0);
@@ -231,7 +244,7 @@ bool NtxIndex::Settle() {
   while (!path_.empty()) {
     const Page& p = Load(path_.back().page);
     if (path_.back().item < Count(p)) return true;
-    path_.pop_back();
+    LeavePage();
   }
   return false;
 }
@@ -252,13 +265,13 @@ bool NtxIndex::Advance() {
     uint32_t child = Child(p, next);
     if (child != 0) Descend(child);
   } else {
-    path_.pop_back();
+    LeavePage();
   }
   return Settle();
 }
 
 bool NtxIndex::Seek(const std::string& key, uint32_t recno) {
-  path_.clear();
+  ClearPath();
   path_valid_ = false;
   uint32_t offset = seen_root_;
   while (true) {
@@ -306,7 +319,7 @@ bool NtxIndex::Refind(IndexedRecord& current) {
     current.RereadRecord();
     if (Seek(KeyOf(current), recno)) return true;
   }
-  path_.clear();
+  ClearPath();
   path_valid_ = false;
   return false;
 }
@@ -328,7 +341,7 @@ uint32_t NtxIndex::RunStep(StepFn step) {
     }
   } catch (const Fault&) {
   }
-  path_.clear();
+  ClearPath();
   path_valid_ = false;
   current_recno_ = 0;
   current_key_.clear();
@@ -337,7 +350,7 @@ uint32_t NtxIndex::RunStep(StepFn step) {
 
 uint32_t NtxIndex::First() {
   return RunStep([&] {
-    path_.clear();
+    ClearPath();
     Descend(seen_root_);
     if (!Settle()) return false;
     TakeCurrent();

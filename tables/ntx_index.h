@@ -47,6 +47,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/env.h"
@@ -153,6 +154,8 @@ class NtxIndex {
   std::string_view KeyAt(const Page& p, uint16_t i) const;
   int CompareKeys(std::string_view a, std::string_view b) const;
 
+  void ClearPath();                      // an empty path, no page left yet
+  void LeavePage();                      // pops the path's last page, which is done with
   void Descend(uint32_t offset);         // pushes the leftmost path below offset
   bool Settle();                         // pops finished pages; false when the path ran out
   bool Advance();                        // to the next key; false at the end
@@ -182,6 +185,11 @@ class NtxIndex {
   uint64_t page_reads_ = 0;
 
   std::vector<PathEntry> path_;
+  // Pages the walk has left since its path was last built afresh: a sound
+  // tree never enters one of them again, nor a page already on the path. A
+  // damaged tree that does (a child pointing back up, a page with two
+  // parents) would walk the same keys over and over, without end.
+  std::unordered_set<uint32_t> left_pages_;
   bool path_valid_ = false;
   std::string current_key_;
   uint32_t current_recno_ = 0;

@@ -335,6 +335,34 @@ TEST_F(NtxTest, CorruptPagesEndTheWalkNeverCrash) {
   }
 }
 
+// A tree whose pages are entered twice (a later child pointing back up, two
+// items pointing at one page) would give the same records again and again:
+// the walk reports the damage instead and never gives a record twice.
+TEST_F(NtxTest, APageEnteredTwiceIsCorruptionNotARepeatedWalk) {
+  WriteTable(ShuffledCodes(50, 5));
+  const std::string good = testkit::NtxBytes(Entries(), Options(4));
+  const uint32_t root = bytes::Le32(good.data() + 4);
+  auto item = [&](int i) { return root + bytes::Le16(good.data() + root + 2 + 2 * i); };
+  ASSERT_NE(bytes::Le32(good.data() + item(1)), 0u) << "the root must have children";
+  std::string back_up = good;  // the root's third child is the root itself
+  bytes::PutLe32(back_up.data() + item(2), root);
+  std::string two_parents = good;  // the root's second item points at its first child
+  bytes::PutLe32(two_parents.data() + item(1), bytes::Le32(good.data() + item(0)));
+  for (const auto& [what, bytes] : {std::pair<const char*, std::string>{"child pointing back up", back_up},
+                                    {"page with two parents", two_parents}}) {
+    errors_.clear();
+    testkit::WriteFileBytes(Path("as.ntx"), bytes);
+    Table& t = Open("as");
+    t.OrderListAdd("as");
+    const std::vector<uint32_t> seen = Walk(t, 1000);
+    EXPECT_EQ(std::set<uint32_t>(seen.begin(), seen.end()).size(), seen.size()) << what;
+    ASSERT_FALSE(errors_.empty()) << what;
+    EXPECT_EQ(errors_[0].subcode, dbfntx::kCorruption) << what;
+    EXPECT_TRUE(t.Eof()) << what;
+    wa().Close();
+  }
+}
+
 TEST_F(NtxTest, NumericAndDateKeys) {
   testkit::WriteDbf(Path("num.dbf"), {{"CENA2", 'N', 8, 2}, {"DATA", 'D', 8}},
                     {{{"5.00", "20260101"}}, {{"-12.50", "20250101"}}, {{"-3.00", "20270101"}}, {{"0.00", "20240101"}}});
