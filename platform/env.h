@@ -50,6 +50,10 @@ enum class Disposition {
   kOpenExisting,  // fail with dos::kFileNotFound when missing
   kCreateAlways,  // create, or truncate an existing file to 0 bytes
   kOpenAlways,    // open, creating an empty file when missing
+  // Create a file that was not there: any entry of the name (a file, a
+  // folder, a link, even one pointing nowhere) fails with dos::kFileExists,
+  // so nothing is ever written through a name someone else put there.
+  kCreateNew,
 };
 
 enum class LockKind { kShared, kExclusive };
@@ -111,13 +115,20 @@ class Env {
   // --- Files -----------------------------------------------------------------
   virtual Result<std::unique_ptr<File>> Open(std::string_view name, const OpenOptions& opts) = 0;
   // Deletes a file. A file another process holds open (in the sharing protocol)
-  // is not deleted: dos::kSharingViolation, as on Windows.
+  // is not deleted: dos::kSharingViolation, as on Windows. A link is deleted
+  // itself, never what it points to.
   virtual Status Delete(std::string_view name) = 0;
   // Gives the file `from` the name `to` in one step, replacing a file of that
   // name: a reader of `to` sees the old file or the new one, never a mixture.
   // Both names in one folder. A `to` that another process holds open (in the
   // sharing protocol) is not replaced: dos::kSharingViolation, as on Windows.
+  // A link named `to` is replaced itself, never followed. On Windows the
+  // rename is written through to the disk before it returns; on POSIX the
+  // folder's entry lasts through a power cut only after SyncFolder.
   virtual Status Rename(std::string_view from, std::string_view to) = 0;
+  // Puts the folder's entries on disk (files made, renamed or deleted in it),
+  // so that they survive a power cut. Nothing to do where Rename writes through.
+  virtual Status SyncFolder(std::string_view folder) = 0;
   // Creates one directory level (dos::kFileExists when it exists).
   virtual Status MakeDir(std::string_view name) = 0;
   // True when name is an existing file (not a directory). A name ending in a

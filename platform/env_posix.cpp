@@ -120,8 +120,10 @@ class PosixFile final : public File {
 // True when some process holds the file at path open in the sharing protocol
 // (a lock on the share-mode byte), as Windows would refuse to delete or
 // replace it.
+// A link is never held open itself, and a name that is not a plain file
+// (a pipe) must not keep the test waiting.
 bool HeldOpen(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct flock fl {};
   fl.l_type = F_WRLCK;
@@ -148,6 +150,8 @@ class PosixEnv final : public Env {
                       opts.disposition != Disposition::kOpenExisting;
     int flags = (want_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (opts.disposition != Disposition::kOpenExisting) flags |= O_CREAT;
+    // O_EXCL fails on any entry of the name, a dangling link included.
+    if (opts.disposition == Disposition::kCreateNew) flags |= O_EXCL | O_NOFOLLOW;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0 && errno == EACCES && want_write && opts.access == Access::kRead &&
         opts.disposition == Disposition::kOpenExisting) {
@@ -178,7 +182,7 @@ class PosixEnv final : public Env {
     std::string path = MapName(name);
     if (path.empty()) return Status::Error(dos::kFileNotFound);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return Errno();
+    if (::lstat(path.c_str(), &st) != 0) return Errno();
     if (S_ISDIR(st.st_mode)) return Status::Error(dos::kAccessDenied);
     // Held open by anybody in the sharing protocol: refuse, as Windows does.
     if (HeldOpen(path)) return Status::Error(dos::kSharingViolation);
@@ -192,6 +196,18 @@ class PosixEnv final : public Env {
     if (source.empty() || target.empty()) return Status::Error(dos::kFileNotFound);
     if (HeldOpen(target)) return Status::Error(dos::kSharingViolation);
     if (::rename(source.c_str(), target.c_str()) != 0) return Errno();
+    return Status::Ok();
+  }
+
+  Status SyncFolder(std::string_view folder) override {
+    std::string path = MapName(folder);
+    if (path.empty()) return Status::Error(dos::kPathNotFound);
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Errno();
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) return Status::Error(DosErrorFromErrno(err));
     return Status::Ok();
   }
 

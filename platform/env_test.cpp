@@ -195,6 +195,24 @@ TEST_F(EnvContractTest, CreateAlwaysTruncatesOnlyWhenSharingAllows) {
   EXPECT_EQ(fs::file_size("FIRMA.DBF"), 10u);
 }
 
+// A new file is never made through a name that is already there, and the
+// folder sync that follows a rename succeeds on a folder that exists.
+TEST_F(EnvContractTest, CreateNewRefusesEveryExistingNameAndFoldersSync) {
+  constexpr OpenOptions kNew{Access::kReadWrite, Share::kShared, Disposition::kCreateNew};
+  EXPECT_EQ(env().Open("FIRMA.DBF", kNew).error(), dos::kFileExists);
+  EXPECT_EQ(fs::file_size("FIRMA.DBF"), 10u);
+  fs::create_directory("folder");
+  EXPECT_FALSE(env().Open("FOLDER", kNew).ok());
+  auto made = env().Open("TX01.TMP", kNew);
+  ASSERT_TRUE(made.ok());
+  ASSERT_TRUE((*made)->WriteAt(0, "new").ok());
+  EXPECT_TRUE((*made)->Sync().ok());
+  made = Result<std::unique_ptr<File>>(Status::Error(dos::kGeneralFailure));  // close
+  EXPECT_EQ(Slurp("tx01.tmp"), "new");
+  EXPECT_TRUE(env().SyncFolder("FOLDER").ok());
+  EXPECT_TRUE(env().SyncFolder(".").ok());
+}
+
 TEST_F(EnvContractTest, FileExistsAndPatterns) {
   fs::create_directory("PDF");
   std::ofstream("Dibal.500") << "";

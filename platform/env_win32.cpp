@@ -221,6 +221,7 @@ class Win32Env final : public Env {
                                                     : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     DWORD disposition = opts.disposition == Disposition::kOpenExisting  ? OPEN_EXISTING
                         : opts.disposition == Disposition::kCreateAlways ? CREATE_ALWAYS
+                        : opts.disposition == Disposition::kCreateNew    ? CREATE_NEW
                                                                          : OPEN_ALWAYS;
     if (opts.disposition != Disposition::kOpenExisting) access |= GENERIC_WRITE;
     HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -239,7 +240,9 @@ class Win32Env final : public Env {
     std::wstring source = HostName(from);
     std::wstring target = HostName(to);
     if (source.empty() || target.empty()) return Status::Error(dos::kFileNotFound);
-    if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    // Written through: the new name is on disk when the call returns, so a
+    // power cut cannot leave the old name or none.
+    if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       DWORD err = ::GetLastError();
       // A target held open by someone refuses to be replaced with "access
       // denied"; say what it is when the source is there to be moved.
@@ -249,6 +252,9 @@ class Win32Env final : public Env {
     }
     return Status::Ok();
   }
+
+  // Renames write through (above); a folder has nothing more to flush.
+  Status SyncFolder(std::string_view) override { return Status::Ok(); }
 
   Status MakeDir(std::string_view name) override {
     std::wstring path = HostName(name);

@@ -23,6 +23,7 @@ class EnvWrapper : public Env {
   }
   Status Delete(std::string_view name) override { return target_.Delete(name); }
   Status Rename(std::string_view from, std::string_view to) override { return target_.Rename(from, to); }
+  Status SyncFolder(std::string_view folder) override { return target_.SyncFolder(folder); }
   Status MakeDir(std::string_view name) override { return target_.MakeDir(name); }
   bool FileExists(std::string_view name) override { return target_.FileExists(name); }
   std::vector<std::string> ListFiles(std::string_view pattern) override { return target_.ListFiles(pattern); }

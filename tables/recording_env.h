@@ -42,6 +42,18 @@ class RecordingEnv : public platform::EnvWrapper {
   std::function<void(const LockCall&)> after_lock;  // called for granted locks
   // When set and true for (file name, offset), that write fails as on a full disk.
   std::function<bool(const std::string&, uint64_t)> fail_write;
+  // The calls that put data on disk, in order: "sync <file>", "rename <from>
+  // <to>", "sync folder <folder>" (the program's names).
+  std::vector<std::string> disk_calls;
+
+  platform::Status Rename(std::string_view from, std::string_view to) override {
+    disk_calls.push_back("rename " + std::string(from) + " " + std::string(to));
+    return EnvWrapper::Rename(from, to);
+  }
+  platform::Status SyncFolder(std::string_view folder) override {
+    disk_calls.push_back("sync folder " + std::string(folder));
+    return EnvWrapper::SyncFolder(folder);
+  }
 
   platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
                                                          const platform::OpenOptions& opts) override {
@@ -75,6 +87,7 @@ class RecordingEnv : public platform::EnvWrapper {
     }
     platform::Status Sync() override {
       ++env_.counts.syncs;
+      env_.disk_calls.push_back("sync " + name_);
       return FileWrapper::Sync();
     }
     platform::Status Lock(uint64_t o, uint64_t l, platform::LockKind k, platform::LockWait w) override {

@@ -17,33 +17,20 @@
 
 #include "platform/cp852.h"
 #include "platform/env.h"
+#include "platform/env_wrapper.h"
 
 namespace skelbo2::testkit {
 
-class FullDiskEnv : public platform::Env {
+class FullDiskEnv : public platform::EnvWrapper {
  public:
   FullDiskEnv(platform::Env& base, std::string folder_prefix, uint64_t limit)
-      : base_(base), prefix_(platform::AsciiUpper(folder_prefix)), limit_(limit) {}
+      : EnvWrapper(base), prefix_(platform::AsciiUpper(folder_prefix)), limit_(limit) {}
 
-  std::string MapName(std::string_view name) override { return base_.MapName(name); }
   platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
                                                          const platform::OpenOptions& opts) override {
-    auto r = base_.Open(name, opts);
+    auto r = target().Open(name, opts);
     if (!r.ok() || !platform::AsciiUpper(name).starts_with(prefix_)) return r;
     return std::unique_ptr<platform::File>(new File(std::move(r.value()), limit_));
-  }
-  platform::Status Delete(std::string_view name) override { return base_.Delete(name); }
-  platform::Status Rename(std::string_view from, std::string_view to) override {
-    return base_.Rename(from, to);
-  }
-  platform::Status MakeDir(std::string_view name) override { return base_.MakeDir(name); }
-  bool FileExists(std::string_view name) override { return base_.FileExists(name); }
-  std::vector<std::string> ListFiles(std::string_view p) override { return base_.ListFiles(p); }
-  platform::LocalTime Now() override { return base_.Now(); }
-  int64_t MonotonicNanos() override { return base_.MonotonicNanos(); }
-  std::optional<std::string> GetEnv(std::string_view n) override { return base_.GetEnv(n); }
-  platform::Result<int> Run(std::string_view p, const std::vector<std::string>& a) override {
-    return base_.Run(p, a);
   }
 
  private:
@@ -69,7 +56,6 @@ class FullDiskEnv : public platform::Env {
     uint64_t limit_;
   };
 
-  platform::Env& base_;
   std::string prefix_;
   uint64_t limit_;
 };
