@@ -28,6 +28,10 @@ constexpr int kAssortmentArea = 2;
 constexpr size_t kCopyBlock = 8192;
 constexpr const char* kIncompleteMessage = "Plik TX.TXT niekompletny - nie skopiowano";
 constexpr int kIncompleteSeconds = 10;
+// How often a report file another station is writing is tried, a second
+// apart, before the copy reports it as an open error: a large shop's report
+// takes some seconds to write.
+constexpr int kBusyReportTries = 20;
 
 // Opens name for the copy, asking the error report again while it fails;
 // nullptr after "Default". prepare (when given) runs before every attempt.
@@ -137,9 +141,74 @@ void Skelbo2Txt() {
   }
 }
 
+namespace {
+
+// The folder part of a name, its last backslash included ("" for none).
+std::string_view FolderPart(std::string_view name) {
+  const size_t cut = name.find_last_of("\\:");
+  return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
+
+// The report file, taken only while no station writes it: a station that
+// writes its report holds it for sole use, so the open is a sharing conflict
+// until the report is whole. Such a conflict is tried again, a second apart
+// (a key shortens the pause), before the error report is asked; any other
+// failure asks at once. nullptr after "Default".
+std::unique_ptr<platform::File> OpenWholeReport(std::string_view from) {
+  using platform::Access, platform::Disposition, platform::Share;
+  const platform::OpenOptions opts{Access::kRead, Share::kShared, Disposition::kOpenExisting};
+  platform::Env& env = core::rt().env();
+  for (;;) {
+    auto opened = env.Open(from, opts);
+    for (int tries = 1; !opened.ok() && opened.error() == platform::dos::kSharingViolation &&
+                        tries < kBusyReportTries;
+         ++tries) {
+      console::Pause(1);
+      opened = env.Open(from, opts);
+    }
+    if (opened.ok()) return std::move(opened.value());
+    if (core::RaiseBaseError(core::BaseError::kCopyOpen, from, opened.error()) != core::ErrorAnswer::kRetry)
+      return nullptr;
+  }
+}
+
+// Writes the whole source into the temporary file and puts it on disk; false
+// when a failure was given up with "Default".
+bool WriteCopy(platform::File& in, platform::File& out, std::string_view from, std::string_view to) {
+  std::array<char, kCopyBlock> block;
+  uint64_t offset = 0;
+  for (;;) {
+    auto got = in.ReadAt(offset, block);
+    if (!got.ok()) {
+      if (core::RaiseBaseError(core::BaseError::kCopyRead, from, got.error()) == core::ErrorAnswer::kDefault)
+        return false;
+      continue;
+    }
+    if (*got == 0) break;
+    const std::string_view data(block.data(), *got);
+    for (;;) {
+      auto written = out.WriteAt(offset, data);
+      if (written.ok() && *written == data.size()) break;
+      // "Retry" writes the whole block again, at the same place.
+      const int os = written.ok() ? platform::dos::kDiskFull : written.error();
+      if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, os) == core::ErrorAnswer::kDefault) return false;
+    }
+    offset += data.size();
+  }
+  // On disk before it gets its name: after a power cut the scales' folder
+  // holds the old state or the whole new file, never an empty or cut one.
+  for (;;) {
+    platform::Status synced = out.Sync();
+    if (synced.ok()) return true;
+    if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, synced.error()) == core::ErrorAnswer::kDefault)
+      return false;
+  }
+}
+
+}  // namespace
+
 std::string CopyTempName(std::string_view to, int station) {
-  size_t cut = to.find_last_of("\\:");
-  std::string folder(cut == std::string_view::npos ? "" : to.substr(0, cut + 1));
+  const std::string folder(FolderPart(to));
   std::string base(to.substr(folder.size()));
   base = base.substr(0, base.find('.'));
   return folder + base + console::Str2(station) + ".TMP";
@@ -147,48 +216,34 @@ std::string CopyTempName(std::string_view to, int station) {
 
 void CopyReportFile(std::string_view from, std::string_view to, int station) {
   using platform::Access, platform::Disposition, platform::Share;
-  auto in = OpenForCopy(from, {Access::kRead, Share::kShared, Disposition::kOpenExisting},
-                        core::BaseError::kCopyOpen, from);
+  platform::Env& env = core::rt().env();
+  auto in = OpenWholeReport(from);
   if (!in) return;
   TempCopy temp(CopyTempName(to, station));
-  temp.file = OpenForCopy(temp.name(), {Access::kReadWrite, Share::kShared, Disposition::kCreateAlways},
-                          core::BaseError::kCopyCreate, to, [to] { MakeFoldersFor(to); });
-  if (!temp.file) return;
-
-  std::array<char, kCopyBlock> block;
-  uint64_t offset = 0;
-  for (;;) {
-    auto got = in->ReadAt(offset, block);
-    if (!got.ok()) {
-      if (core::RaiseBaseError(core::BaseError::kCopyRead, from, got.error()) == core::ErrorAnswer::kDefault)
-        return;
-      continue;
-    }
-    if (*got == 0) break;
-    std::string_view data(block.data(), *got);
-    size_t done = 0;
-    while (done < data.size()) {
-      auto written = temp.file->WriteAt(offset + done, data.substr(done));
-      if (written.ok() && *written == data.size() - done) {
-        done = data.size();
-        break;
-      }
-      if (written.ok()) done += *written;
-      const int os = written.ok() ? platform::dos::kDiskFull : written.error();
-      if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, os) == core::ErrorAnswer::kDefault)
-        return;
-    }
-    offset += data.size();
-  }
+  // Always a new file: whatever already has the name (a file left by a run
+  // that was cut off, or a link someone put there) is removed, never written
+  // through.
+  temp.file = OpenForCopy(temp.name(), {Access::kReadWrite, Share::kShared, Disposition::kCreateNew},
+                          core::BaseError::kCopyCreate, to, [&] {
+                            MakeFoldersFor(to);
+                            (void)env.Delete(temp.name());
+                          });
+  if (!temp.file || !WriteCopy(*in, *temp.file, from, to)) return;
   in.reset();
   temp.file.reset();
   for (;;) {
-    platform::Status renamed = core::rt().env().Rename(temp.name(), to);
-    if (renamed.ok()) {
-      temp.Done();
-      return;
-    }
+    platform::Status renamed = env.Rename(temp.name(), to);
+    if (renamed.ok()) break;
     if (core::RaiseBaseError(core::BaseError::kCopyCreate, to, renamed.error()) == core::ErrorAnswer::kDefault)
+      return;
+  }
+  temp.Done();
+  // The new name on disk too. Given up, the copy is in place all the same.
+  const std::string folder = FolderPart(to).empty() ? std::string(".") : std::string(FolderPart(to));
+  for (;;) {
+    platform::Status synced = env.SyncFolder(folder);
+    if (synced.ok()) return;
+    if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, synced.error()) == core::ErrorAnswer::kDefault)
       return;
   }
 }

@@ -14,9 +14,14 @@
 // per standard record when "DIBAL.500" exists. Both markers are looked up once
 // per run, so every record of one file has the same length.
 //
-// The copy is written under a temporary name in DibalCOM's folder
-// (CopyTempName) and renamed to TX.TXT only once it is whole, so DibalCOM never
-// reads a half-written file. When a write of the report file failed during
+// The copy takes the report file only while no station writes it (a station
+// holds its report for sole use while writing it): a sharing conflict is tried
+// again, a second apart, 20 times before it is reported as an open error. The
+// copy is written under a temporary name in DibalCOM's folder (CopyTempName),
+// always a new file (a stale file or a link of that name is removed, never
+// written through), put on disk, and only then renamed to TX.TXT, the folder
+// then put on disk too: DibalCOM never reads a half-written file, and after a
+// power cut the folder holds the old state or the whole new file. When a write of the report file failed during
 // capture and was given up, the cut file is not copied at all: the message
 // "Plik TX.TXT niekompletny - nie skopiowano" (10 seconds or a key) and no
 // TX.TXT in DibalCOM's folder, so the scales keep their previous data.
@@ -53,7 +58,8 @@ void RegisterReportFunctions();
 
 // Copies a file byte for byte in blocks of 8192 bytes into the temporary file
 // of this station beside `to`, then renames it to `to`; failures go to the
-// run-time error report as described above.
+// run-time error report as described above (a failure to put the file or the
+// folder on disk is a "Write error" of the copy).
 void CopyReportFile(std::string_view from, std::string_view to, int station);
 
 // The temporary name of a copy to `to` made by a station: the same folder, the

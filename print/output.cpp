@@ -98,10 +98,10 @@ void CloseDestination(OutputState& s) {
 }
 
 // Opens name as a file, asking the error handler when it cannot be created.
-std::unique_ptr<Destination> OpenFile(const std::string& name, bool additive) {
+std::unique_ptr<Destination> OpenFile(const std::string& name, bool additive, bool sole_use) {
   platform::OpenOptions opts;
   opts.access = platform::Access::kReadWrite;
-  opts.share = platform::Share::kShared;
+  opts.share = sole_use ? platform::Share::kExclusive : platform::Share::kShared;
   opts.disposition = additive ? platform::Disposition::kOpenAlways : platform::Disposition::kCreateAlways;
   auto file = core::OpenAskingAgain(core::rt().env(), name, opts, [&](int os_code) {
     return RaiseTermError(TermError::kCreate, name, os_code);
@@ -190,7 +190,7 @@ bool SetPrinterOutput(bool on) {
 }
 bool PrinterOutput() { return State().printer; }
 
-void SetPrinterFile(std::string_view name, bool additive) {
+void SetPrinterFile(std::string_view name, bool additive, bool sole_use) {
   OutputState& s = State();
   CloseDestination(s);
   s.default_printer_pending = false;
@@ -203,7 +203,7 @@ void SetPrinterFile(std::string_view name, bool additive) {
     s.dest = std::move(device);
     return;
   }
-  s.dest = OpenFile(PrinterFileNameFor(trimmed), additive);
+  s.dest = OpenFile(PrinterFileNameFor(trimmed), additive, sole_use);
 }
 
 std::string PrinterFileName() {

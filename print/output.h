@@ -75,8 +75,11 @@ bool PrinterOutput();
 // appended), then opens name. Not additive: the file is created empty or cut
 // to 0 bytes. Additive: an existing file is written at its end, a missing one
 // is created. A name whose last component has no "." gets ".prn" appended.
-// An empty (or blank) name only closes.
-void SetPrinterFile(std::string_view name, bool additive = false);
+// An empty (or blank) name only closes. Sole use: no other open of the file,
+// here or at another station, while it is written (a report being written is
+// never read half-done); another open of it makes the create fail as a
+// sharing conflict.
+void SetPrinterFile(std::string_view name, bool additive = false, bool sole_use = false);
 // The name of the open printer file as the program named it (".prn" rule
 // applied); empty when no file is open.
 std::string PrinterFileName();

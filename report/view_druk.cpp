@@ -51,8 +51,10 @@ std::string ChooseReportFile(const std::string& pplik) {
 // ending the program, and then reports nothing.
 class Capture {
  public:
+  // The report is held for sole use while it is written: another station
+  // that copies it to the scales must wait for it whole, not take it half-done.
   explicit Capture(const std::string& file) {
-    print::SetPrinterFile(file, false);
+    print::SetPrinterFile(file, /*additive=*/false, /*sole_use=*/true);
     print::SetConsoleOutput(false);
     print::SetPrinterOutput(true);
   }

@@ -14,6 +14,8 @@
 // deleted because another process holds it open, the report goes to a
 // fallback name (FallbackReportName, n = 51..99): the first candidate that
 // does not exist or can be deleted. When all are held, the old name is kept.
+// While the generator writes it, the file is held for sole use: no other
+// station opens it half-written (the copy to the scales waits for it).
 //
 // Marker files in the current directory: "KOPIA.TXT" shows "PRACUJESZ NA
 // KOPII" for a second first; "AAA.111" makes the report file begin with the
