@@ -5,7 +5,9 @@
 // error report. Command-line arguments are accepted and ignored.
 //
 // How the program's end reaches the terminal, also after a "Quit" that could
-// not unwind: app/program_end.h.
+// not unwind: app/program_end.h. A terminate signal or a hang-up ends the
+// program the same way as "Quit" (without error.log), and then the process by
+// that signal.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "core/error.h"
 #include "core/runtime.h"
 #include "platform/env.h"
+#include "platform/process_end.h"
 #include "platform/terminal_backend.h"
 
 int main(int argc, char** argv) {
@@ -38,15 +41,19 @@ int main(int argc, char** argv) {
   s2::app::InstallQuitNet();
 
   int code = 0;
+  int end_request = 0;
   std::string failure;
   try {
     s2::app::Main();
     code = runtime.exit_code();
   } catch (const s2::core::ProgramExit& exit) {
     code = exit.code;
+    end_request = exit.end_request;
   } catch (const std::exception& e) {
     failure = e.what();
     code = 1;
   }
-  return s2::app::FinishProgram(code, failure);
+  code = s2::app::FinishProgram(code, failure);
+  if (end_request != 0) s2::platform::EndAfterEndRequest(end_request);
+  return code;
 }

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
+#include "platform/process_end.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -40,18 +41,22 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 [[noreturn]] void OnTerminate() {
   int code = -1;
+  int end_request = 0;
   if (std::exception_ptr pending = std::current_exception()) {
     try {
       std::rethrow_exception(pending);
     } catch (const core::ProgramExit& exit) {
       code = exit.code;
+      end_request = exit.end_request;
     } catch (...) {
     }
   }
   if (code >= 0 && core::HasRuntime()) {
     // Nothing can be asked any more: an error met while closing gives up.
     core::rt().set_error_handler([](const core::ErrorRecord&) { return core::ErrorAnswer::kDefault; });
-    std::_Exit(FinishProgram(code));
+    code = FinishProgram(code);
+    if (end_request != 0) platform::EndAfterEndRequest(end_request);
+    std::_Exit(code);
   }
   if (g_previous_terminate) g_previous_terminate();
   std::abort();

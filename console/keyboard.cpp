@@ -1,15 +1,24 @@
 // The keyboard: typeahead, reading keys with time-outs on the backend's clock, hot keys.
 #include "console/console.h"
+#include "core/error.h"
 
 namespace skelbo2::console {
 namespace {
+
+// An event for the typeahead buffer. The system asking the program to end
+// ends it here, wherever it waits, through the same way out as "Quit" in the
+// error report: every table closed, temporary files removed.
+void Accept(ConsoleState& s, const InputEvent& event) {
+  if (event.kind == InputEvent::Kind::kEndRequest) throw core::ProgramExit{0, event.code};
+  s.typeahead.Push(event);
+}
 
 // Shows the screen, then moves every event the backend already has into the
 // typeahead buffer (events beyond its 49 places are lost).
 void Pump(ConsoleState& s) {
   if (!s.backend) return;
   Refresh();
-  while (auto event = s.backend->WaitEvent(0)) s.typeahead.Push(*event);
+  while (auto event = s.backend->WaitEvent(0)) Accept(s, *event);
 }
 
 std::optional<InputEvent> Take(ConsoleState& s, bool keys_only) {
@@ -40,7 +49,7 @@ std::optional<InputEvent> Read(std::optional<double> wait, bool keys_only) {
       if (forever) continue;
       return std::nullopt;
     }
-    s.typeahead.Push(*event);
+    Accept(s, *event);
     if (auto taken = Take(s, keys_only)) return taken;
   }
 }

@@ -55,8 +55,12 @@ enum class ErrorAnswer { kRetry, kDefault };
 using ErrorHandler = std::function<ErrorAnswer(const ErrorRecord&)>;
 
 // Thrown to end the program; caught only in main (and by tests).
+// end_request: not 0 when the system asked the program to end (a terminate
+// signal, a hang-up): once everything is closed, main ends the process the
+// way that request would have (platform::EndAfterEndRequest).
 struct ProgramExit {
   int code = 0;
+  int end_request = 0;
 };
 
 // Hands the error to the current runtime's handler.

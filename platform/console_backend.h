@@ -40,15 +40,19 @@ struct ScreenCells {
   static constexpr int Index(int row, int col) { return row * kScreenCols + col; }
 };
 
-// One input event: a key code, or a left mouse-button click at a cell.
+// One input event: a key code, a left mouse-button click at a cell, or the
+// system asking the program to end (a terminate signal, the terminal hung up,
+// the console window closed; code: the backend's reason, for
+// EndAfterEndRequest). An end request is delivered once.
 struct InputEvent {
-  enum class Kind { kKey, kClick };
+  enum class Kind { kKey, kClick, kEndRequest };
   Kind kind = Kind::kKey;
   int code = 0;  // key code; key::kMouseClick for clicks
   int row = 0;   // the clicked cell (clicks only)
   int col = 0;
 
   static InputEvent Key(int code) { return {Kind::kKey, code, 0, 0}; }
+  static InputEvent EndRequest(int reason) { return {Kind::kEndRequest, reason, 0, 0}; }
   static InputEvent Click(int row, int col);
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };

@@ -120,14 +120,29 @@ struct TerminalBackend::Impl {
 
 namespace {
 
+// A closed console window is asked of the program like a terminate signal on
+// Linux: WaitEvent hands it on as an end request, the program ends through
+// its own way out and exits from its main thread. This handler runs on a
+// thread of its own, and the process ends when it returns, so it waits for
+// that exit (the system allows a few seconds before it ends the process anyway).
+std::atomic<int> g_end_request{0};
+std::atomic<bool> g_end_delivered{false};
+HANDLE g_end_event = nullptr;  // set with the request: wakes a wait for input
+
 BOOL WINAPI BreakHandler(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       return TRUE;  // cancelling is off: the program goes on
-    default:
+    default: {
+      int none = 0;
+      if (g_open.load() && g_end_event && g_end_request.compare_exchange_strong(none, static_cast<int>(event) + 1)) {
+        ::SetEvent(g_end_event);
+        ::Sleep(INFINITE);
+      }
       if (TerminalBackend::Impl* impl = g_open.load()) impl->Restore();
-      return FALSE;  // closing, logging off, shutting down: the usual end
+      return FALSE;  // a second one, or nobody to ask: the usual end
+    }
   }
 }
 
@@ -159,6 +174,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   static bool handlers = false;
   if (!handlers) {
     handlers = true;
+    g_end_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ::SetConsoleCtrlHandler(BreakHandler, TRUE);
     std::atexit(RestoreAtExit);
   }
@@ -215,6 +231,8 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(double timeout_seconds) {
   Impl& m = *impl_;
   const double deadline = timeout_seconds < 0 ? 0 : Now() + timeout_seconds;
   for (;;) {
+    if (g_end_request.load() != 0 && !g_end_delivered.exchange(true))
+      return InputEvent::EndRequest(g_end_request.load());
     m.Drain();
     if (!m.pending.empty()) {
       InputEvent e = m.pending.front();
@@ -227,7 +245,9 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(double timeout_seconds) {
       if (left <= 0) return std::nullopt;
       wait_ms = static_cast<DWORD>(left * 1000.0) + 1;
     }
-    if (::WaitForSingleObject(m.in, wait_ms) == WAIT_FAILED) return std::nullopt;
+    const HANDLE handles[2] = {m.in, g_end_event};
+    const DWORD count = g_end_event && !g_end_delivered.load() ? 2 : 1;
+    if (::WaitForMultipleObjects(count, handles, FALSE, wait_ms) == WAIT_FAILED) return std::nullopt;
   }
 }
 

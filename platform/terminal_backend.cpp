@@ -69,6 +69,35 @@ void OnEndingSignal(int sig) {
   raise(sig);  // now with the handler the program had before: usually the end
 }
 
+// SIGTERM and SIGHUP are asked of the program (see the header): the signal
+// waits here until WaitEvent hands it on, and a byte in the pipe wakes a wait
+// that is already under way.
+volatile sig_atomic_t g_end_request = 0;
+volatile sig_atomic_t g_end_delivered = 0;
+int g_end_pipe[2] = {-1, -1};
+
+bool IsEndRequestSignal(int sig) { return sig == SIGTERM || sig == SIGHUP; }
+
+void OnSignal(int sig) {
+  if (IsEndRequestSignal(sig) && g_restore.active && !g_end_request && g_end_pipe[1] >= 0) {
+    g_end_request = sig;
+    ssize_t ignored = write(g_end_pipe[1], "x", 1);
+    (void)ignored;
+    return;
+  }
+  OnEndingSignal(sig);
+}
+
+// The end request not yet handed on, or 0.
+int TakeEndRequest() {
+  if (!g_end_request || g_end_delivered) return 0;
+  g_end_delivered = 1;
+  char drained[8];
+  while (read(g_end_pipe[0], drained, sizeof drained) > 0) {
+  }
+  return g_end_request;
+}
+
 void OnResize(int) { g_resized = 1; }
 
 double MonotonicSeconds() {
@@ -217,9 +246,10 @@ void RestoreAtExit() {
 // limit). False when nothing came.
 bool TerminalBackend::Impl::ReadInput(int timeout_ms) {
   if (input_ended) return false;
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  int r = poll(&p, 1, timeout_ms);
+  pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_end_pipe[0], POLLIN, 0}};
+  int r = poll(p, g_end_pipe[0] >= 0 ? 2 : 1, timeout_ms);
   if (r <= 0) return false;  // time-out, or a signal (a resize) broke the wait
+  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;  // an end request woke it
   char buf[256];
   ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
@@ -296,8 +326,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   std::memcpy(g_restore.reset, reset.data(), g_restore.reset_length);
   g_restore.active = 1;
 
+  if (g_end_pipe[0] < 0 && ::pipe2(g_end_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_end_pipe[0] = g_end_pipe[1] = -1;
   struct sigaction sa{};
-  sa.sa_handler = OnEndingSignal;
+  sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   for (size_t i = 0; i < std::size(kRestoreSignals); ++i) {
     sigaction(kRestoreSignals[i], nullptr, &g_previous[i]);
@@ -378,6 +409,7 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(double timeout_seconds) {
   bool forever = timeout_seconds < 0;
   double deadline = MonotonicSeconds() + (forever ? 0 : timeout_seconds);
   while (true) {
+    if (int sig = TakeEndRequest()) return InputEvent::EndRequest(sig);
     if (g_resized) Present();
     if (!m.pending.empty()) {
       double waited = MonotonicSeconds() - m.pending_since;

@@ -15,10 +15,13 @@
 // EnableMouse(true) (SGR and X10 reporting).
 //
 // The terminal is put back (screen, modes, cursor, mouse reporting off) when
-// the backend is destroyed, at exit(), and on SIGINT, SIGTERM, SIGHUP, SIGQUIT
-// and the crash signals, which then take their usual course; a signal that
-// was ignored when the program started stays ignored. A terminal whose input
-// ends (hang-up) raises SIGHUP.
+// the backend is destroyed, at exit(), and on SIGINT, SIGQUIT and the crash
+// signals, which then take their usual course; a signal that was ignored when
+// the program started stays ignored. SIGTERM and SIGHUP (also raised when the
+// terminal's input ends) are asked of the program instead: WaitEvent returns
+// an end request (its code the signal), so that the program ends through its
+// own way out, everything closed, and then EndAfterEndRequest ends the process
+// by the signal (process_end.h). A second one before the program got there ends it at once.
 //
 // A terminal smaller than 80 x 25: the part of the screen that fits is shown
 // above the terminal's bottom row, which says that the terminal is too small

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -216,6 +217,42 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskRun{"LargeReportFullWhileWritten", 2000, 1000},
                       FullDiskRun{"LargeReportFullAfterItsFirstWrite", 2000, 100000}),
     [](const ::testing::TestParamInfo<FullDiskRun>& info) { return std::string(info.param.name); });
+
+// The system asking the program to end (a terminate signal, a hang-up) while
+// an alert waits ends it the way "Quit" does, but without error.log: the
+// copy's temporary file removed, every table closed, the slot left marked,
+// the terminal put back; and the process still ends by that signal.
+class E2eEndRequestTest : public E2eTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(E2eEndRequestTest, EndsAsQuitDoesAndLeavesNoTemporaryFile) {
+  const int sig = GetParam();
+  testkit::BuildCompany(dir_, {}, Articles());
+  const std::string scale_folder = dir_ + "/drive_c/program files/dibalcom";
+  Start("s1", "",
+        "LD_PRELOAD=" + testsupport::Quote(FULL_DISK_PRELOAD) + " FULL_DISK_DIR=" +
+            testsupport::Quote(scale_folder) + " FULL_DISK_AT=100");
+  ASSERT_TRUE(Shows("s1", kViewerKeys)) << Screen("s1");
+  Keys("s1", "Escape");
+  ASSERT_TRUE(Shows("s1", "Error BASE/2016", 20)) << Screen("s1");
+  ASSERT_TRUE(Exists("drive_c/program files/dibalcom/tx01.tmp"));
+
+  const std::string shell = testsupport::Shell(Tmux() + " display -p -t s1 '#{pane_pid}'");
+  const std::string program = testsupport::Shell("pgrep -P " + shell);
+  ASSERT_FALSE(program.empty());
+  testsupport::Shell("kill -" + std::to_string(sig) + " " + program);
+
+  EXPECT_EQ(ExitCode("s1"), 128 + sig) << Screen("s1");
+  EXPECT_FALSE(Exists("drive_c/program files/dibalcom/tx01.tmp"));
+  EXPECT_FALSE(Exists(testsupport::kScaleCopy));
+  EXPECT_FALSE(Exists("error.log"));
+  EXPECT_EQ(Slots(), "1000000000");  // as after "Quit"
+  EXPECT_EQ(testsupport::Shell(Tmux() + " display -p -t s1 '#{alternate_on}'"), "0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, E2eEndRequestTest, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Terminate" : "HangUp");
+                         });
 
 }  // namespace
 }  // namespace skelbo2
