@@ -41,12 +41,22 @@ constexpr std::array<char, 256> MakeReplacements() {
 }
 constexpr std::array<char, 256> kReplacements = MakeReplacements();
 
-void AppendUsunPlPz(std::string& out, std::string_view text) {
+// The same, and a blank for every control byte: text that goes into a record
+// must not carry a CR, LF, NUL or end-of-file byte, or the scale program reads
+// one record as two, or the file as ending early.
+constexpr std::array<char, 256> MakeRecordText() {
+  std::array<char, 256> t = MakeReplacements();
+  for (int b = 0; b < 0x20; ++b) t[b] = ' ';
+  return t;
+}
+constexpr std::array<char, 256> kRecordText = MakeRecordText();
+
+void AppendMapped(std::string& out, std::string_view text, const std::array<char, 256>& table) {
   const size_t at = out.size();
   out.resize(at + text.size());
   char* p = out.data() + at;
   for (char c : text) {
-    const char plain = kReplacements[static_cast<unsigned char>(c)];
+    const char plain = table[static_cast<unsigned char>(c)];
     *p++ = plain != 0 ? plain : c;
   }
 }
@@ -63,7 +73,7 @@ std::string Cena2Zera(std::string_view six) {
 
 std::string UsunPlPz(std::string_view text) {
   std::string out;
-  AppendUsunPlPz(out, text);
+  AppendMapped(out, text, kReplacements);
   return out;
 }
 
@@ -98,10 +108,10 @@ void AppendScaleRecordBody(std::string& r, ScaleLayout layout, bool dibal500, st
   r += old ? kOldLead : kStandardLead;
   // The look-up number: KOD13 characters 4 to 7, blanks where it is shorter.
   const std::string_view lookup = kod13.size() > 3 ? kod13.substr(3, 4) : std::string_view();
-  r += lookup;
+  AppendMapped(r, lookup, kRecordText);
   r.append(4 - lookup.size(), ' ');
   r += kItemFill;
-  AppendUsunPlPz(r, nazwa.substr(0, kNameWidth));
+  AppendMapped(r, nazwa.substr(0, kNameWidth), kRecordText);
   r.append(old ? kOldGap : kStandardGap, ' ');
   if (old) {
     r += PriceField(cena2);

@@ -28,6 +28,10 @@
 // replaced by plain capitals. A NAZWA narrower than 24 characters gives a
 // narrower field, and everything after it moves left by the difference.
 //
+// Control bytes (below 0x20) of the name and the look-up number are written as
+// blanks: a CR or LF inside a record would split it in two for the scale
+// program. The record keeps its length.
+//
 // Price field: CENA2 x 100 rounded half up (decided on 16 significant digits,
 // so 12.345 gives 1235), right-aligned in six places with leading zeros; six
 // asterisks when it needs more than six digits (CENA2 of 10000.00 and above).

@@ -55,6 +55,20 @@ TEST(ScaleRecord, NameCutAt24) {
   EXPECT_EQ(r.substr(40, 48), std::string(48, ' '));
 }
 
+// A control byte of the name or the look-up number would split the record
+// (LF, CR) or end the file early (0x1A) for the scale program: each is a blank.
+TEST(ScaleRecord, ControlBytesBecomeBlanksAndTheRecordKeepsItsLength) {
+  const std::string name("Ser\r\ngouda\0\x1A\t\x1F \xBE", 16);
+  for (ScaleLayout layout : {ScaleLayout::kStandard, ScaleLayout::kOld}) {
+    const std::string r = ScaleRecord(layout, false, "281\n234", name, 1);
+    EXPECT_EQ(r.substr(9, 4), " 234");
+    EXPECT_EQ(r.substr(16, 16), "Ser  gouda     Z");
+    EXPECT_EQ(r.size(), layout == ScaleLayout::kOld ? 132u - 8u : 130u - 8u);
+    EXPECT_EQ(r.find_first_of(std::string("\r\n\0\x1A", 4)), r.size() - 2) << "only the line end";
+  }
+  EXPECT_EQ(UsunPlPz(std::string("a\nb", 3)), std::string("a\nb", 3)) << "the letter routine alone keeps them";
+}
+
 TEST(PriceField, RoundingAndOverflow) {
   struct Case {
     double cena2;

@@ -420,6 +420,16 @@ TEST_F(ExportOnFullDiskTest, ACopyFailingHalfwayLeavesNothingForTheScales) {
   EXPECT_EQ(Read("dibalrms/tx.txt"), ExpectedStandard());
 }
 
+// A name holding control bytes gives one whole record per article all the
+// same: the scale program reads one line per record.
+TEST_F(AppFlowTest, ControlBytesInANameKeepOneLinePerRecord) {
+  Company({}, {{"2800001", std::string("Ser\r\ngouda\0\x1A", 12), 1},
+               {"2800002", "Chleb\nrazowy", 2}});
+  LeaveViewerWithEsc();
+  ASSERT_EQ(RunMain(), 0);
+  EXPECT_EQ(Read(kCopy), StdRecord("0001", "Ser  gouda  ", "000100") + StdRecord("0002", "Chleb razowy", "000200"));
+}
+
 TEST_F(AppFlowTest, TheCopyIsRenamedIntoPlaceWhole) {
   Company();
   LeaveViewerWithEsc();
