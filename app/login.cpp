@@ -27,6 +27,7 @@ constexpr double kSlotLockSeconds = 20;
 // A station held inside the log-in gate (at an error alert, say) keeps the
 // others out no longer than a slot lock would.
 constexpr double kGateSeconds = kSlotLockSeconds;
+constexpr double kUnavailableSeconds = 1;
 
 // Held from before the probe until INIT_DBF's shared reopen is decided.
 struct LoginState {
@@ -52,6 +53,14 @@ int TurnedAway(const char* message) {
 }
 
 [[noreturn]] void EndProgram() { throw core::ProgramExit{0}; }
+
+// The run ends without an export, so the scales keep their old prices: the
+// message has its second (a key cuts it short) and then stays, so that it is
+// still on the terminal after the end.
+void SayUnavailable(const std::string& message) {
+  console::ShowMessageStaying(message);
+  (void)console::Pause(kUnavailableSeconds);
+}
 
 }  // namespace
 
@@ -108,12 +117,12 @@ bool InitDbf() {
     console::ClearScreen();
     console::SetPos(0, 0);
     console::ClearGets();
-    console::ShowMessage(unavailable);
+    SayUnavailable(unavailable);
     OutNet();
     EndProgram();
   }
   if (!NetUse(table, "as", /*exclusive=*/false, kAssortmentTries)) {
-    console::ShowMessage(unavailable);
+    SayUnavailable(unavailable);
     return false;
   }
   tables::Table& as = *areas.Current();

@@ -13,13 +13,17 @@
 // Our stations pass log-in one after the other (login_gate.h) from before the
 // probe until INIT_DBF's shared reopen has succeeded or failed.
 //
-// Messages (code page 852, left on the screen or shown for a second):
+// Messages (code page 852) in the message window (console/_fun1.h):
 //   "Mam problemy z wejsciem"   the table cannot be opened or its record locked,
 //                               or another station stayed inside the log-in
-//                               gate for 20 seconds
-//   "Wszystkie stacje zajete"   no free slot among the nine
-//   "Musisz zaczekac"           the table cannot be reopened shared
-//   "Plik 22\03\as niedostepny" the assortment table is missing or busy
+//                               gate for 20 seconds; left on the screen
+//   "Wszystkie stacje zajete"   no free slot among the nine; left on the screen
+//   "Musisz zaczekac"           the table cannot be reopened shared; shown for
+//                               a second, then the screen under it is put back
+//   "Plik 22\03\as niedostepny" the assortment table is missing or busy; a
+//                               pause of a second (a key ends it early and is
+//                               consumed), and left on the screen, so that the
+//                               terminal keeps it after the end
 // The program's ends on these paths throw core::ProgramExit{0}.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "console/_fun1.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,10 +17,31 @@ constexpr int kTextRow = MessageWindowPlace::kTextRow;
 
 enum class Form { kTimed, kStay, kAlert };
 
+// The text's first column: centred in the window's 41 columns, further left
+// as it grows, never left of column 0.
+int TextColumn(std::string_view text) {
+  const auto length = static_cast<std::ptrdiff_t>(text.size());
+  return static_cast<int>(std::max<std::ptrdiff_t>(0, 31 + (41 - length) / 2));
+}
+
+// The columns the message draws on: the window's, widened to the text's where
+// the text passes the frame ("Skopiowano do " and a long name), so that the
+// forms that put the screen back leave none of the text behind.
+struct Columns {
+  int left, right;
+};
+Columns DrawnColumns(std::string_view text) {
+  const int first = TextColumn(text);
+  const auto length = static_cast<std::ptrdiff_t>(text.size());
+  const auto last = std::min<std::ptrdiff_t>(kLastCol, first + length - 1);
+  return {std::min(kLeft, first), static_cast<int>(std::max<std::ptrdiff_t>(kRight, last))};
+}
+
 void Show(std::string_view text, Form form, double seconds) {
   int row = Row(), col = Col();
+  const Columns drawn = DrawnColumns(text);
   std::string saved;
-  if (form != Form::kStay) saved = SaveRect(kTop, kLeft, kSavedBottom, kRight);
+  if (form != Form::kStay) saved = SaveRect(kTop, drawn.left, kSavedBottom, drawn.right);
   std::string colours = SetColour("");
   ClearRect(kTop, kLeft, kBottom, kRight);
   SetPos(kTop, kLeft);
@@ -32,9 +54,7 @@ void Show(std::string_view text, Form form, double seconds) {
     DrawBox(kTop, kLeft, kBottom, kRight, kDoubleFrame);
     SetColour("\"W+/N\"");
   }
-  // A text longer than 121 characters would start left of the screen: it starts at column 0.
-  int text_col = std::max(0, 31 + (41 - static_cast<int>(text.size())) / 2);
-  WriteAt(kTextRow, text_col, text);
+  WriteAt(kTextRow, TextColumn(text), text);
   switch (form) {
     case Form::kTimed:
       Pause(1);
@@ -51,7 +71,7 @@ void Show(std::string_view text, Form form, double seconds) {
       break;
   }
   SetColour(colours);
-  if (form != Form::kStay) RestoreRect(kTop, kLeft, kSavedBottom, kRight, saved);
+  if (form != Form::kStay) RestoreRect(kTop, drawn.left, kSavedBottom, drawn.right, saved);
   SetPos(row, col);
 }
 

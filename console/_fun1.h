@@ -4,14 +4,21 @@
 //
 // The window is drawn on rows 15..19, columns 30..72 with a double frame; the
 // text stands on row 17 at column 31 + (41 - length) / 2 (truncated toward
-// zero; never left of column 0), cut at the right edge of the screen. Forms:
+// zero; never left of column 0), cut at the right edge of the screen. A text
+// of more than 43 characters passes the frame on row 17 ("Skopiowano do " and
+// a long file name), up to both edges of the screen. Forms:
 //
 //   ShowMessage(text)             frame "0/7", text "W+/N"; waits up to 1 second;
-//                                 the screen under it (rows 15..20) is put back
-//   ShowMessageStaying(text)      same colours, no wait, and the window stays on the screen
+//                                 everything it drew is put back: the screen
+//                                 under rows 15..20, columns 30..72, widened to
+//                                 the columns of a text that passes the frame
+//   ShowMessageStaying(text)      same colours, no wait, and what it drew (the
+//                                 window and all of its text) stays on the screen
 //   ShowWarning(text, 1)          as ShowMessage(text)
-//   ShowWarning(text, 0)          red frame "W+/R", yellow text; waits for a key; put back
-//   ShowWarning(text, n)          red frame, bright red text; waits up to n seconds; put back
+//   ShowWarning(text, 0)          red frame "W+/R", yellow text; waits for a key;
+//                                 put back as ShowMessage's
+//   ShowWarning(text, n)          red frame, bright red text; waits up to n seconds;
+//                                 put back as ShowMessage's
 //
 // These are the forms of the system's _OKNO_ (text alone, text with a text,
 // text with a number); ShowMessageAs takes the second argument as a value.

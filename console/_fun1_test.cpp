@@ -20,8 +20,17 @@ class MessageWindowTest : public ::testing::Test {
     screen_before_ = SaveRect();
     colours_before_ = GetColour();
   }
+  // The first cell (character or attribute) that differs from the screen
+  // before, as "row,column"; "" when every cell is as it was.
+  std::string FirstChangedCell() {
+    const std::string now = SaveRect();
+    for (size_t i = 0; i < now.size(); i += 2)
+      if (now.compare(i, 2, screen_before_, i, 2) != 0)
+        return std::to_string(i / 2 / 80) + "," + std::to_string(i / 2 % 80);
+    return "";
+  }
   void ExpectScreenAsBefore() {
-    EXPECT_EQ(SaveRect(), screen_before_);
+    EXPECT_EQ(FirstChangedCell(), "");
     EXPECT_EQ(GetColour(), colours_before_);
     EXPECT_EQ(Row(), 3);
     EXPECT_EQ(Col(), 7);
@@ -121,6 +130,39 @@ TEST_F(MessageWindowTest, AlertWithZeroWaitsForAKey) {
   EXPECT_EQ(LastKey(), key::kEsc);
   EXPECT_EQ(NextKey(), 0);  // the key was consumed
   ExpectScreenAsBefore();
+}
+
+// A text wider than the window ("Skopiowano do " and a long name) is drawn
+// beyond the frame; the forms that go away take all of it with them.
+TEST_F(MessageWindowTest, PassingFormsPutBackTextWiderThanTheWindow) {
+  struct Width {
+    size_t length;
+    int first, last;  // the columns the text is drawn on
+  } widths[] = {{41, 31, 71}, {43, 30, 72}, {44, 30, 73}, {64, 20, 79},
+                {80, 12, 79}, {122, 0, 79}, {200, 0, 79}};
+  struct Form {
+    const char* name;
+    void (*show)(const std::string&);
+  } forms[] = {
+      {"ShowMessage", [](const std::string& t) { ShowMessage(t); }},
+      {"ShowWarning 10 s", [](const std::string& t) { ShowWarning(t, 10); }},
+      {"ShowWarning key", [](const std::string& t) { ShowWarning(t, 0); }},
+      {"ShowMessageAs nil", [](const std::string& t) { ShowMessageAs(t, core::Value()); }},
+  };
+  std::string shown;  // row 17 while the message waited
+  screen().SetWaitHook([&](double) { shown = screen().Row(17); });
+  screen().SetIdleHook([&] { screen().PushKey(key::kEsc); });
+  for (const auto& w : widths) {
+    for (const auto& f : forms) {
+      SCOPED_TRACE(std::string(f.name) + ", " + std::to_string(w.length) + " characters");
+      shown.clear();
+      f.show(std::string(w.length, 'T'));
+      ASSERT_EQ(shown.size(), 80u);
+      EXPECT_EQ(shown.find('T'), static_cast<size_t>(w.first));
+      EXPECT_EQ(shown.rfind('T'), static_cast<size_t>(w.last));
+      ExpectScreenAsBefore();
+    }
+  }
 }
 
 TEST_F(MessageWindowTest, TextColumnFollowsTheLength) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -310,6 +311,86 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoCopyCase{"Enter", key::kEnter, "Nie kopiuje (nie podano pliku)"},
                       NoCopyCase{"Esc", key::kEsc, "Nie kopiuje (brak Enter)"}),
     [](const ::testing::TestParamInfo<NoCopyCase>& info) { return std::string(info.param.name); });
+
+// A 50-character answer fills the field and makes a 58-character target
+// ("TXT\" and ".TXT" around it). The next Alt-T offers that target cut to the
+// field's 50 characters: what the field shows is all it holds, so a cleared
+// field is empty and a name typed into it is the whole name.
+struct AfterLongNameCase {
+  const char* name;
+  std::vector<int> keys;  // at the second prompt, ending it
+  std::string copy;       // the second copy's file, "" when none is made
+  std::string message;    // "" when none is looked for
+  double seconds;
+};
+void PrintTo(const AfterLongNameCase& c, std::ostream* os) { *os << c.name; }
+
+class AfterLongNameTest : public ViewerCommandsTest,
+                          public ::testing::WithParamInterface<AfterLongNameCase> {
+ protected:
+  static constexpr const char* kLongAnswer = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx";
+  // Every file below "txt", by its path.
+  static std::vector<std::string> TextCopies() {
+    std::vector<std::string> files;
+    if (!fs::exists("txt")) return files;
+    for (const auto& e : fs::recursive_directory_iterator("txt"))
+      if (e.is_regular_file()) files.push_back(e.path().generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+constexpr int kCtrlY = 25;  // deletes from the cursor to the end of the field
+
+TEST_P(AfterLongNameTest, TheFieldHoldsOnlyWhatItShows) {
+  const AfterLongNameCase& c = GetParam();
+  Keys({key::kAltT});
+  // In two halves: the typeahead holds no more than 49 keys.
+  const std::string answer = kLongAnswer;
+  ASSERT_EQ(answer.size(), 50u);
+  steps_.push_back([this, half = answer.substr(0, 25)] {
+    backend().PushText(half);
+    return true;
+  });
+  Type(answer.substr(25));
+  Keys({key::kAltT});
+  SnapPrompt();
+  steps_.push_back([this, c] {
+    for (int code : c.keys) backend().PushKey(code);
+    return true;
+  });
+  Keys({key::kEsc});
+  View();
+  const std::string first = "txt/" + std::string(kLongAnswer) + ".txt";
+  EXPECT_EQ(prompt_, "Skopiowac do pliku TXT: TXT\\ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRST");
+  std::vector<std::string> expected = {first};
+  if (!c.copy.empty()) expected.push_back(c.copy);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(TextCopies(), expected);
+  if (!c.copy.empty()) {
+    EXPECT_EQ(Get(c.copy), kPlikReport);
+  }
+  if (!c.message.empty()) {
+    EXPECT_TRUE(SawMessage(c.message, c.seconds));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondAltT, AfterLongNameTest,
+    ::testing::Values(
+        AfterLongNameCase{"ClearedAndRetyped",
+                          {kCtrlY, 'S', 'K', 'L', 'E', 'P', key::kEnter},
+                          "txt/sklep.txt",
+                          "Skopiowano do TXT\\SKLEP.TXT",
+                          10},
+        AfterLongNameCase{
+            "Emptied", {kCtrlY, key::kEnter}, "", "Nie kopiuje (nie podano pliku)", 1},
+        AfterLongNameCase{"AcceptedAsShown",
+                          {key::kEnter},
+                          "txt/txt/abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrst.txt",
+                          "",
+                          0}),
+    [](const ::testing::TestParamInfo<AfterLongNameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerCommandsTest, AltTMakesTheFoldersTheNameNeeds) {
   Keys({key::kAltT});

@@ -79,7 +79,10 @@ void CopyCurrentTable(const KeyLoopState& k) {
 }
 
 void RunCopy(KeyLoopState& k, Copy kind) {
-  if (k.plik_wyn.size() < kAnswerWidth) k.plik_wyn.resize(kAnswerWidth, ' ');
+  // Padded to the field, and cut to it: Alt-T's target is longer than the
+  // answer ("TXT\" and ".TXT" around it), and characters the field held
+  // beyond its width could be neither seen nor deleted, yet would be copied to.
+  k.plik_wyn.resize(kAnswerWidth, ' ');
   int last = 0;
   if (kind == Copy::kEdit) {
     k.plik_wyn = EditCopyAnswer(core::rt().Get<core::ProgramValues>().plik);

@@ -11,14 +11,16 @@
 //          in its current order; the record pointer is put back.
 //
 // The answer field (50 characters, upper-cased as typed) offers the last
-// target of this viewing. Only an empty answer stops a command; Esc with an
-// earlier target still copies to it. A copy into "TXT" is named "TXT\" + the
-// answer when the answer holds ".TXT" (any case), else "TXT\" + the answer +
-// ".TXT"; the folders that name needs inside "TXT" are made first, and an
-// older file of that name is deleted. Alt-T says "Skopiowano do " + the
-// target, or "Nie skopiowano do " + the target when it could not be written,
-// in the warning window for up to 10 seconds. Afterwards every open table's
-// pending changes are written.
+// target of this viewing, cut to the field's 50 characters (a target from
+// Alt-T is the answer with "TXT\" and ".TXT" around it, so up to 58): the
+// field holds nothing it does not show. Only an empty answer stops a command;
+// Esc with an earlier target still copies to the name shown. A copy into
+// "TXT" is named "TXT\" + the answer when the answer holds ".TXT" (any case),
+// else "TXT\" + the answer + ".TXT"; the folders that name needs inside "TXT"
+// are made first, and an older file of that name is deleted. Alt-T says
+// "Skopiowano do " + the target, or "Nie skopiowano do " + the target when it
+// could not be written, in the warning window for up to 10 seconds.
+// Afterwards every open table's pending changes are written.
 #pragma once
 
 #include <string>

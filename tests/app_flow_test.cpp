@@ -67,6 +67,28 @@ class AppFlowTest : public testsupport::StationTest {
     return false;
   }
 
+  // The screen the program ends with (app/program_end.h writes it to the
+  // terminal) is the message window alone, holding text, in its colours.
+  void ExpectOnlyTheMessageWindow(const std::string& text) {
+    auto repeat = [](const char* s, int n) {
+      std::string out;
+      for (int i = 0; i < n; ++i) out += s;
+      return out;
+    };
+    const int before = (41 - static_cast<int>(text.size())) / 2;
+    std::vector<std::string> rows(25);
+    const std::string left(30, ' ');
+    rows[15] = left + "╔" + repeat("═", 41) + "╗";
+    rows[16] = rows[18] = left + "║" + std::string(41, ' ') + "║";
+    const std::string after(41 - before - text.size(), ' ');
+    rows[17] = left + "║" + std::string(before, ' ') + text + after + "║";
+    rows[19] = left + "╚" + repeat("═", 41) + "╝";
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(screen().RowUtf8(r), rows[r]) << "row " << r;
+    EXPECT_EQ(screen().AttrAt(15, 30), 0x70);
+    EXPECT_EQ(screen().AttrAt(19, 72), 0x70);
+    EXPECT_EQ(screen().AttrAt(17, 31 + before), 0x0F);
+  }
+
   std::vector<std::string> viewer_status_;
   std::vector<std::string> paused_rows_;
 };
@@ -238,7 +260,7 @@ TEST_F(AppFlowTest, MissingCompanyTableReportsTwiceThenTurnsAway) {
   EXPECT_NE(screen().RowUtf8(17).find("Mam problemy z wejsciem"), std::string::npos);
 }
 
-TEST_F(AppFlowTest, MissingAssortmentTableFreesTheSlot) {
+TEST_F(AppFlowTest, MissingAssortmentTableFreesTheSlotAndLeavesTheMessage) {
   Company({.st = "1000000000"});
   std::filesystem::remove(Path("22/03/as.dbf"));
   OtherProcess other("firma.dbf", platform::Share::kShared);
@@ -246,9 +268,11 @@ TEST_F(AppFlowTest, MissingAssortmentTableFreesTheSlot) {
   WatchPauses();
   EXPECT_EQ(RunMain(), 0);
   EXPECT_TRUE(SawPaused("Plik 22\\03\\as niedostepny"));
+  EXPECT_EQ(clock(), 1.0 + 1.0);  // the refused probe's pause, then the message's second
   EXPECT_EQ(Slots(), "1000000000");
   EXPECT_FALSE(Exists("dibalrms"));
-  EXPECT_EQ(screen().ScreenUtf8().find_first_not_of("\n"), std::string::npos);  // cleared, restored
+  // The screen was cleared for the message, which the run ends with.
+  ExpectOnlyTheMessageWindow("Plik 22\\03\\as niedostepny");
 }
 
 TEST_F(AppFlowTest, BusyAssortmentTableGivesUpAfterTwentyTries) {
@@ -260,6 +284,21 @@ TEST_F(AppFlowTest, BusyAssortmentTableGivesUpAfterTwentyTries) {
   EXPECT_EQ(clock(), 20.0 + 1.0);  // 20 tries with pauses, then the message's second
   EXPECT_TRUE(SawPaused("Plik 22\\03\\as niedostepny"));
   EXPECT_EQ(Slots(), "0000000000");
+  // Over the "PROSZE CZEKAC" window, in the same place.
+  ExpectOnlyTheMessageWindow("Plik 22\\03\\as niedostepny");
+}
+
+TEST_F(AppFlowTest, AKeyCutsTheUnavailableTablesSecondShortAndIsConsumed) {
+  Company();
+  std::filesystem::remove(Path("22/03/as.dbf"));
+  screen().PushKeyAt(0.25, 'x');
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_DOUBLE_EQ(clock(), 0.25);
+  EXPECT_EQ(screen().pending(), 0u);
+  EXPECT_EQ(console::LastKey(), 'x');
+  EXPECT_EQ(console::NextKey(), 0);
+  EXPECT_EQ(Slots(), "0000000000");
+  ExpectOnlyTheMessageWindow("Plik 22\\03\\as niedostepny");
 }
 
 TEST_F(AppFlowTest, NoKod13FieldDoesNothingButLogsOut) {

@@ -125,6 +125,8 @@ TEST_F(E2eTest, MissingAssortmentTable) {
   Start("s1");
   EXPECT_TRUE(Shows("s1", "Plik 22\\03\\as niedostepny", 5)) << Screen("s1");
   EXPECT_EQ(ExitCode("s1"), 0);
+  // The run ended without an export: the terminal keeps saying why.
+  EXPECT_TRUE(Shows("s1", "Plik 22\\03\\as niedostepny", 5)) << Screen("s1");
   EXPECT_EQ(Slots(), "0000000000");
   EXPECT_FALSE(Exists("dibalrms"));
 }
