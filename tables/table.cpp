@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "core/open_asking.h"
 #include "platform/cp852.h"
@@ -52,6 +53,31 @@ std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, const std::str
       IsSharingConflict, &silent);
   if (silent != 0) sharing_conflict = true;
   return file;
+}
+
+struct Structure {
+  DbfHeader header;
+  std::vector<DbfField> fields;
+};
+
+// The header and fields of a table file; empty when they cannot be read, do
+// not parse, or the header length does not fit the file and the descriptors.
+std::optional<Structure> ReadDbfStructure(platform::File& file) {
+  std::string head(kDbfHeaderSize, '\0');
+  auto got = file.ReadAt(0, head);
+  if (!got.ok()) return std::nullopt;
+  std::optional<DbfHeader> header = ParseDbfHeader(std::string_view(head).substr(0, got.value()));
+  if (!header) return std::nullopt;
+  const size_t slots = DescriptorSlots(*header);
+  // One byte past the slots: the terminator stands there when every slot is a field.
+  std::string area(slots * kDbfDescriptorSize + 1, '\0');
+  auto got_area = file.ReadAt(kDbfHeaderSize, area);
+  auto size = file.Size();
+  if (!got_area.ok() || !size.ok()) return std::nullopt;
+  area.resize(got_area.value());
+  std::optional<std::vector<DbfField>> fields = ParseDbfFields(area, slots);
+  if (!fields || !DbfHeaderLengthSound(*header, fields->size(), area, size.value())) return std::nullopt;
+  return Structure{*header, std::move(*fields)};
 }
 
 std::string DefaultAlias(const std::string& name) {
@@ -105,22 +131,9 @@ std::unique_ptr<Table> Table::Open(platform::Env& env, EngineFlags& flags, std::
 // (read again) and Default (the open fails).
 bool Table::ReadStructure() {
   while (true) {
-    std::string head(kDbfHeaderSize, '\0');
-    auto got = file_->ReadAt(0, head);
-    std::optional<DbfHeader> header;
-    std::optional<std::vector<DbfField>> fields;
-    if (got.ok()) header = ParseDbfHeader(std::string_view(head).substr(0, got.value()));
-    if (header) {
-      std::string area(DescriptorSlots(*header) * kDbfDescriptorSize, '\0');
-      auto got_fields = file_->ReadAt(kDbfHeaderSize, area);
-      if (got_fields.ok()) {
-        fields = ParseDbfFields(std::string_view(area).substr(0, got_fields.value()),
-                                DescriptorSlots(*header));
-      }
-    }
-    if (header && fields) {
-      header_ = std::move(*header);
-      fields_ = std::move(*fields);
+    if (std::optional<Structure> structure = ReadDbfStructure(*file_)) {
+      header_ = structure->header;
+      fields_ = std::move(structure->fields);
       record_length_ = RecordLength(fields_);
       return true;
     }
