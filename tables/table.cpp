@@ -274,11 +274,18 @@ void Table::Commit() {
 
 // --- Moving --------------------------------------------------------------------
 
+// Goes to the record of the key a walk step reached, or to the end position
+// when there was no key. A key whose record is not one of ours ends the walk
+// as well, but cut short: the keys after it are never reached.
+void Table::GoToKeyRecord(std::optional<uint32_t> recno) {
+  GoTo(recno.value_or(0));
+  if (recno && eof_) walk_cut_ = true;
+}
+
 void Table::StepForward() {
   if (NtxIndex* order = controlling_order()) {
     Cursor cursor(*this);
-    uint32_t next = order->Next(cursor);
-    GoTo(next);  // 0: no next key, the end position
+    GoToKeyRecord(order->Next(cursor));
   } else {
     GoTo(recno_ + 1);
   }
@@ -290,8 +297,9 @@ void Table::PassDeletedForward() {
 
 void Table::GoTop() {
   WriteBack();
+  walk_cut_ = false;
   if (NtxIndex* order = controlling_order()) {
-    GoTo(order->First());
+    GoToKeyRecord(order->First());
   } else {
     GoTo(1);
   }
