@@ -139,6 +139,9 @@ void Skelbo2Txt() {
     }
     table->Skip();
   }
+  // A walk cut at a key pointing past the table (a damaged table or index)
+  // gives a file that looks whole but lacks articles: not one for the scales.
+  if (table->walk_cut()) print::MarkPrinterFileIncomplete();
 }
 
 namespace {

@@ -12,7 +12,10 @@
 // records passed over) and writes one record (scale_record.h) per exported
 // article: old layout when "DIBAL.OLD" exists, standard otherwise, "00" more
 // per standard record when "DIBAL.500" exists. Both markers are looked up once
-// per run, so every record of one file has the same length.
+// per run, so every record of one file has the same length. A walk the table
+// reports cut (a key pointing past its records: a damaged table or index)
+// marks the report file incomplete; it is then not copied, like a file whose
+// write was given up (below).
 //
 // The copy takes the report file only while no station writes it (a station
 // holds its report for sole use while writing it): a sharing conflict is tried

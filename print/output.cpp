@@ -219,6 +219,11 @@ void Flush() {
 
 bool LastPrinterFileComplete() { return State().last_closed_complete; }
 
+void MarkPrinterFileIncomplete() {
+  OutputState& s = State();
+  if (s.dest && s.dest->file) s.dest->complete = false;
+}
+
 void Print(std::string_view bytes) { Emit(bytes); }
 void Print(std::span<const core::Value> items) { Emit(JoinItems(items)); }
 void Print(std::initializer_list<core::Value> items) {

@@ -26,7 +26,8 @@
 // the program is ending (an exception on its way out) a failed write is not
 // reported: the bytes are dropped. A file that lost bytes either way is
 // remembered as incomplete (LastPrinterFileComplete), so that a caller does
-// not hand a cut file on as if it were whole.
+// not hand a cut file on as if it were whole; so is a file whose producer
+// declared it incomplete (MarkPrinterFileIncomplete).
 //
 // Names that are not files (printer ports, printer queues, the default
 // printer) are opened by a device opener that the printing layer installs with
@@ -89,8 +90,16 @@ bool PrinterFileOpen();
 void Flush();
 
 // Whether every byte written to the printer file closed last reached it:
-// false when a failed write was given up or dropped. True before any close.
+// false when a failed write was given up or dropped, or when its producer
+// declared it incomplete. True before any close.
 bool LastPrinterFileComplete();
+
+// Declares the open printer file incomplete: a producer whose output lacks
+// what it should hold (its source could not be read through) says so, and
+// LastPrinterFileComplete() is false once the file closes, as after a write
+// that was given up. Nothing happens when no printer file is open (printer
+// output going nowhere, or to a device).
+void MarkPrinterFileIncomplete();
 
 // --- Line output ------------------------------------------------------------
 // Writes the bytes, with no line break, to every active destination.

@@ -221,6 +221,26 @@ TEST_F(OutputTest, CreateErrorRetryThenDefault) {
   EXPECT_FALSE(fs::exists("missing"));
 }
 
+// A producer that could not read all of its source says so: the file keeps
+// every byte written, but is not called complete. The mark belongs to the
+// file open at the time, not to the ones after it.
+TEST_F(OutputTest, AFileDeclaredIncompleteIsNotCompleteOnceClosed) {
+  Start("a.txt");
+  print::Print("x");
+  print::MarkPrinterFileIncomplete();
+  print::Print("y");
+  EXPECT_TRUE(print::LastPrinterFileComplete()) << "decided when the file closes";
+  Stop();
+  EXPECT_FALSE(print::LastPrinterFileComplete());
+  EXPECT_EQ(Read("a.txt"), "xy");
+
+  print::MarkPrinterFileIncomplete();  // no file open: nothing to mark
+  Start("b.txt");
+  print::Print("z");
+  Stop();
+  EXPECT_TRUE(print::LastPrinterFileComplete());
+}
+
 TEST_F(OutputTest, DeviceNamesGoToTheInstalledOpener) {
   struct Recorder : print::OutputSink {
     std::string* out;

@@ -137,6 +137,14 @@ std::optional<std::vector<DbfField>> ParseDbfFields(std::string_view b, size_t s
   return fields;
 }
 
+bool DbfHeaderLengthSound(const DbfHeader& header, size_t field_count, std::string_view area,
+                          uint64_t file_size) {
+  if (header.header_length > file_size) return false;
+  const size_t terminator = kDbfDescriptorSize * field_count;  // within the area
+  return kDbfHeaderSize + terminator < header.header_length && terminator < area.size() &&
+         area[terminator] == kDescriptorTerminator;
+}
+
 uint32_t RecordLength(const std::vector<DbfField>& fields) {
   uint32_t len = 1;
   for (const auto& f : fields) len += f.length;

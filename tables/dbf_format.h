@@ -16,7 +16,8 @@
 //   28  1  flags: bit 0 structural index, bit 1 memo fields (version 0x30)
 //   29  1  language driver, preserved
 // Field descriptors, 32 bytes each, from offset 32; (header length - 32) / 32
-// of them, cut at the first one that begins with 0x0D (the terminator):
+// of them, cut at the first one that begins with 0x0D (the terminator), which
+// lies inside the header as the header lies inside the file:
 //   0  11  name, zero-terminated (byte 10 taken as 0), folded to upper case
 //   11  1  type letter: C N F D L M I 2 4 8 B
 //   16  1  length (C: bytes 16 and 17 form a 16-bit length)
@@ -97,6 +98,23 @@ size_t DescriptorSlots(const DbfHeader& header);
 // descriptor is cut short, a type letter is not accepted, or there is no field.
 // Field offsets and lengths follow the per-type rules.
 std::optional<std::vector<DbfField>> ParseDbfFields(std::string_view bytes, size_t slots);
+
+// Whether the header length fits the file and the descriptors before it. A
+// wrong length reads every record from the wrong offset, or none at all,
+// without any read failing: the table would look whole, or empty, while it
+// is damaged. Sound when
+//   - the file holds the whole header: file_size is at least the header
+//     length (equal: a table without records);
+//   - the terminator follows the field_count descriptors inside the header:
+//     the byte at 32 + 32 * field_count is 0x0D and lies before the header
+//     length. When ParseDbfFields met the terminator among the announced
+//     slots this holds already; when it took every slot as a descriptor, the
+//     header is too short for its descriptors unless the terminator stands
+//     right after them.
+// descriptor_area: the file's bytes from offset 32, as ParseDbfFields was
+// given them and one byte more (the byte after the last announced slot).
+bool DbfHeaderLengthSound(const DbfHeader& header, size_t field_count, std::string_view descriptor_area,
+                          uint64_t file_size);
 
 // 1 + the sum of the field lengths.
 uint32_t RecordLength(const std::vector<DbfField>& fields);

@@ -104,6 +104,53 @@ TEST(DbfFormatTest, DescriptorRules) {
   EXPECT_EQ((*ParseDbfFields(long_name, 1))[0].name, "ABCDEFGHIJ");
 }
 
+// Whether the header length of a table file is sound, by the reading the
+// engine does at open: the descriptor area and the byte after its last slot.
+bool HeaderLengthSound(const std::string& file) {
+  auto h = ParseDbfHeader(file);
+  if (!h) return false;
+  const size_t slots = DescriptorSlots(*h);
+  std::string_view area = std::string_view(file).substr(32, slots * 32 + 1);
+  auto fields = ParseDbfFields(area, slots);
+  return fields && DbfHeaderLengthSound(*h, fields->size(), area, file.size());
+}
+
+// A header length read wrong gives records read from the wrong offset, or
+// none at all, without a read failing: it must not pass for a table.
+TEST(DbfFormatTest, HeaderLengthMustFitTheFileAndItsDescriptors) {
+  const std::vector<testkit::DbfField> fields = {{"KOD13", 'C', 13}, {"CENA2", 'N', 10, 2}};
+  const std::string table = testkit::DbfBytes(fields, {{{"2800001", "1.00"}}, {{"2800002", "2.00"}}});
+  const uint16_t written = static_cast<uint16_t>(testkit::DbfHeaderLength(2));  // 32 + 64 + 2
+  auto with_length = [](std::string bytes, uint16_t length) {
+    bytes[8] = static_cast<char>(length & 0xFF);
+    bytes[9] = static_cast<char>(length >> 8);
+    return bytes;
+  };
+  std::string without_zero_byte = table;  // the terminator alone closes the header
+  without_zero_byte.erase(written - 1, 1);
+  std::string wide_header = table;  // two more slots; the terminator comes first
+  wide_header.insert(written, 64, '\0');
+  const std::string no_records = testkit::DbfBytes(fields, {}, {.eof_marker = false});
+  struct Case {
+    const char* what;
+    std::string file;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"as written", table, true},
+      {"the terminator alone after the descriptors", with_length(without_zero_byte, written - 1), true},
+      {"a terminator among the announced slots", with_length(wide_header, written + 64), true},
+      {"equal to the file size: no records", no_records, true},
+      {"one byte beyond the file", with_length(no_records, written + 1), false},
+      {"65535", with_length(table, 0xFFFF), false},
+      {"the terminator falls on the first record", with_length(table, written - 2), false},
+      {"one descriptor announced of two", with_length(table, 32 + 32 + 2), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HeaderLengthSound(c.file), c.sound) << c.what;
+  }
+}
+
 TEST(DbfFormatTest, ValuesReadAndWritten) {
   struct Case {
     DbfField field;

@@ -327,7 +327,7 @@ bool NtxIndex::Refind(IndexedRecord& current) {
 // --- Steps ---------------------------------------------------------------------
 
 template <typename StepFn>
-uint32_t NtxIndex::RunStep(StepFn step) {
+std::optional<uint32_t> NtxIndex::RunStep(StepFn step) {
   struct Release {
     NtxIndex* self;
     ~Release() { self->Unlock(); }
@@ -345,10 +345,10 @@ uint32_t NtxIndex::RunStep(StepFn step) {
   path_valid_ = false;
   current_recno_ = 0;
   current_key_.clear();
-  return 0;
+  return std::nullopt;
 }
 
-uint32_t NtxIndex::First() {
+std::optional<uint32_t> NtxIndex::First() {
   return RunStep([&] {
     ClearPath();
     Descend(seen_root_);
@@ -358,7 +358,7 @@ uint32_t NtxIndex::First() {
   });
 }
 
-uint32_t NtxIndex::Next(IndexedRecord& current) {
+std::optional<uint32_t> NtxIndex::Next(IndexedRecord& current) {
   return RunStep([&] {
     if (!Refind(current)) return false;
     if (!Advance()) return false;

@@ -108,11 +108,13 @@ class NtxIndex {
   core::ValueKind key_kind() const { return key_kind_; }
 
   // Walk steps. Each runs under the read lock and answers the record number
-  // of the key reached, or 0 when there is none (the walk has ended).
-  uint32_t First();
+  // stored with the key reached, whatever a damaged index stores there (0
+  // too: the table decides whether it is one of its records), or nothing when
+  // there is no key to reach (the walk has ended).
+  std::optional<uint32_t> First();
   // The key after the current record's; the position is re-found first when
   // the index changed or the area moved.
-  uint32_t Next(IndexedRecord& current);
+  std::optional<uint32_t> Next(IndexedRecord& current);
 
   // The key bytes of a record, by the index's expression.
   std::string KeyOf(IndexedRecord& record) const;
@@ -164,7 +166,7 @@ class NtxIndex {
   bool Refind(IndexedRecord& current);
 
   template <typename StepFn>
-  uint32_t RunStep(StepFn step);
+  std::optional<uint32_t> RunStep(StepFn step);
 
   std::unique_ptr<platform::File> file_;
   std::string name_;

@@ -132,6 +132,56 @@ TEST_F(NtxTest, ARecordNumberBeyondTheTableEndsTheWalk) {
   EXPECT_EQ(Walk(OpenIndexed()), (std::vector<uint32_t>{1, 2}));
 }
 
+// A key whose record number is none of the table's ends the walk there, as
+// the walk always ended, but the table knows the walk was cut: the records
+// before it are not the whole table.
+TEST_F(NtxTest, AKeyPointingAtNoRecordCutsTheWalk) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, uint32_t>> keys;
+    std::vector<uint32_t> deleted;
+    std::vector<uint32_t> walk;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"sound", {{"A", 1}, {"B", 2}, {"D", 3}}, {}, {1, 2, 3}, false},
+      {"empty index", {}, {}, {}, false},
+      {"last record deleted", {{"A", 1}, {"B", 2}, {"D", 3}}, {3}, {1, 2}, false},
+      {"record beyond the table", {{"A", 1}, {"B", 2}, {"C", 99}, {"D", 3}}, {}, {1, 2}, true},
+      {"record number 0", {{"A", 1}, {"B", 2}, {"C", 0}, {"D", 3}}, {}, {1, 2}, true},
+      {"the first key", {{"0", 4}, {"A", 1}, {"B", 2}, {"D", 3}}, {}, {}, true},
+      {"the last key", {{"A", 1}, {"B", 2}, {"D", 3}, {"E", 4}}, {}, {1, 2, 3}, true},
+      {"after a deleted record", {{"A", 1}, {"B", 2}, {"C", 0}, {"D", 3}}, {2}, {1}, true},
+  };
+  for (const Case& c : cases) {
+    WriteTable({"A", "B", "D"}, c.deleted);
+    std::vector<testkit::NtxEntry> entries;
+    for (const auto& [key, recno] : c.keys) entries.push_back({testkit::NtxCharKey(key, 13), recno});
+    testkit::WriteNtx(Path("as.ntx"), entries, Options(2));
+    Table& t = OpenIndexed();
+    EXPECT_EQ(Walk(t), c.walk) << c.what;
+    EXPECT_TRUE(t.Eof()) << c.what;
+    EXPECT_EQ(t.walk_cut(), c.cut) << c.what;
+    EXPECT_TRUE(errors_.empty()) << c.what;
+    wa().Close();
+  }
+}
+
+// The next walk from the top starts uncut; a key that pointed beyond the
+// table points at a record once another station has appended it.
+TEST_F(NtxTest, ACutWalkIsForgottenByTheNextWalk) {
+  WriteTable({"A", "B"});
+  std::vector<testkit::NtxEntry> e = Entries();
+  e.push_back({testkit::NtxCharKey("C", 13), 3});
+  testkit::WriteNtx(Path("as.ntx"), e, Options());
+  Table& t = OpenIndexed();
+  EXPECT_EQ(Walk(t), (std::vector<uint32_t>{1, 2}));
+  EXPECT_TRUE(t.walk_cut());
+  WriteTable({"A", "B", "C"});
+  EXPECT_EQ(Walk(t), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_FALSE(t.walk_cut());
+}
+
 TEST_F(NtxTest, DescendingIndex) {
   WriteTable(ShuffledCodes(60, 2));
   auto o = Options(4);

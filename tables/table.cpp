@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "core/open_asking.h"
 #include "platform/cp852.h"
@@ -52,6 +53,31 @@ std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, const std::str
       IsSharingConflict, &silent);
   if (silent != 0) sharing_conflict = true;
   return file;
+}
+
+struct Structure {
+  DbfHeader header;
+  std::vector<DbfField> fields;
+};
+
+// The header and fields of a table file; empty when they cannot be read, do
+// not parse, or the header length does not fit the file and the descriptors.
+std::optional<Structure> ReadDbfStructure(platform::File& file) {
+  std::string head(kDbfHeaderSize, '\0');
+  auto got = file.ReadAt(0, head);
+  if (!got.ok()) return std::nullopt;
+  std::optional<DbfHeader> header = ParseDbfHeader(std::string_view(head).substr(0, got.value()));
+  if (!header) return std::nullopt;
+  const size_t slots = DescriptorSlots(*header);
+  // One byte past the slots: the terminator stands there when every slot is a field.
+  std::string area(slots * kDbfDescriptorSize + 1, '\0');
+  auto got_area = file.ReadAt(kDbfHeaderSize, area);
+  auto size = file.Size();
+  if (!got_area.ok() || !size.ok()) return std::nullopt;
+  area.resize(got_area.value());
+  std::optional<std::vector<DbfField>> fields = ParseDbfFields(area, slots);
+  if (!fields || !DbfHeaderLengthSound(*header, fields->size(), area, size.value())) return std::nullopt;
+  return Structure{*header, std::move(*fields)};
 }
 
 std::string DefaultAlias(const std::string& name) {
@@ -105,22 +131,9 @@ std::unique_ptr<Table> Table::Open(platform::Env& env, EngineFlags& flags, std::
 // (read again) and Default (the open fails).
 bool Table::ReadStructure() {
   while (true) {
-    std::string head(kDbfHeaderSize, '\0');
-    auto got = file_->ReadAt(0, head);
-    std::optional<DbfHeader> header;
-    std::optional<std::vector<DbfField>> fields;
-    if (got.ok()) header = ParseDbfHeader(std::string_view(head).substr(0, got.value()));
-    if (header) {
-      std::string area(DescriptorSlots(*header) * kDbfDescriptorSize, '\0');
-      auto got_fields = file_->ReadAt(kDbfHeaderSize, area);
-      if (got_fields.ok()) {
-        fields = ParseDbfFields(std::string_view(area).substr(0, got_fields.value()),
-                                DescriptorSlots(*header));
-      }
-    }
-    if (header && fields) {
-      header_ = std::move(*header);
-      fields_ = std::move(*fields);
+    if (std::optional<Structure> structure = ReadDbfStructure(*file_)) {
+      header_ = structure->header;
+      fields_ = std::move(structure->fields);
       record_length_ = RecordLength(fields_);
       return true;
     }
@@ -261,11 +274,18 @@ void Table::Commit() {
 
 // --- Moving --------------------------------------------------------------------
 
+// Goes to the record of the key a walk step reached, or to the end position
+// when there was no key. A key whose record is not one of ours ends the walk
+// as well, but cut short: the keys after it are never reached.
+void Table::GoToKeyRecord(std::optional<uint32_t> recno) {
+  GoTo(recno.value_or(0));
+  if (recno && eof_) walk_cut_ = true;
+}
+
 void Table::StepForward() {
   if (NtxIndex* order = controlling_order()) {
     Cursor cursor(*this);
-    uint32_t next = order->Next(cursor);
-    GoTo(next);  // 0: no next key, the end position
+    GoToKeyRecord(order->Next(cursor));
   } else {
     GoTo(recno_ + 1);
   }
@@ -277,8 +297,9 @@ void Table::PassDeletedForward() {
 
 void Table::GoTop() {
   WriteBack();
+  walk_cut_ = false;
   if (NtxIndex* order = controlling_order()) {
-    GoTo(order->First());
+    GoToKeyRecord(order->First());
   } else {
     GoTo(1);
   }

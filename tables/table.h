@@ -91,6 +91,14 @@ class Table {
   uint32_t RecNo() const { return recno_; }
   uint32_t RecCount();         // recounted from the file size for a shared table
   bool Deleted();              // the current record's deletion mark
+  // Whether the walk in the controlling order since the last GoTop was cut:
+  // a step reached a key whose record number is not one of the table's
+  // records (0, or beyond the last record even after the recount), and the
+  // area went to its end position there, the keys after it never reached. A
+  // table cut short or an index pointing nowhere would otherwise look like a
+  // whole walk over fewer records; a caller that hands the records on must
+  // not take it for one. Reset by GoTop; a walk without an index is never cut.
+  bool walk_cut() const { return walk_cut_; }
 
   // --- Writing and locks -------------------------------------------------------
   // Writes a changed record; flushes the file when anything was written since the last flush.
@@ -139,6 +147,7 @@ class Table {
   void ReleaseRecordLocks();
   void ForgetBufferAfterLock();
   void StepForward();
+  void GoToKeyRecord(std::optional<uint32_t> recno);
   void StepBackward();
   void PassDeletedForward();
   bool WriteHeaderAfterAppend();
@@ -161,6 +170,7 @@ class Table {
   uint32_t recno_ = 0;
   bool bof_ = false;
   bool eof_ = true;
+  bool walk_cut_ = false;
   std::string buffer_;
   BufferState state_ = BufferState::kNotRead;
   bool deleted_ = false;

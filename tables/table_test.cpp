@@ -216,6 +216,9 @@ TEST_F(TableTest, CorruptTablesAreReportedNeverCrash) {
   };
   std::string no_fields = good;
   no_fields[32] = kDescriptorTerminator;
+  auto header_length = [&](size_t length) {
+    return patched(8, {static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)});
+  };
   const std::pair<const char*, std::string> cases[] = {
       {"empty file", ""},
       {"short header", good.substr(0, 20)},
@@ -224,6 +227,10 @@ TEST_F(TableTest, CorruptTablesAreReportedNeverCrash) {
       {"bad type letter", patched(32 + 32 + 11, "X")},
       {"no fields", no_fields},
       {"header length below 64", patched(8, std::string("\x21\x00", 2))},
+      {"header length 65535", header_length(0xFFFF)},
+      {"header length one beyond the file", header_length(good.size() + 1)},
+      {"header too short for its descriptors", header_length(32 + 3 * 32 + 2)},
+      {"header ending where its terminator stands", header_length(32 + 32 * kFields.size())},
   };
   for (const auto& [what, bytes] : cases) {
     errors_.clear();
@@ -235,6 +242,29 @@ TEST_F(TableTest, CorruptTablesAreReportedNeverCrash) {
     EXPECT_EQ(errors_[0].description, "Corruption detected");
     EXPECT_TRUE(errors_[0].can_retry && errors_[0].can_default);
   }
+}
+
+// Header lengths other writers leave that are sound: the terminator alone
+// after the descriptors, and a table without records whose file ends with
+// its header.
+TEST_F(TableTest, HeadersThatFitTheirFileOpen) {
+  std::string terminator_only = testkit::DbfBytes(kFields, {Row("1", 2.5), Row("2", 3)});
+  const size_t length = testkit::DbfHeaderLength(kFields.size()) - 1;
+  terminator_only.erase(length, 1);  // the zero byte after the terminator
+  terminator_only[8] = static_cast<char>(length);
+  testkit::WriteFileBytes(Path("as.dbf"), terminator_only);
+  Table& t = Open("as");
+  EXPECT_EQ(Walk(t), (std::vector<uint32_t>{1, 2}));
+  t.GoTo(2);
+  EXPECT_EQ(t.FieldGet(3), Value::Num(3, 10, 2)) << "records read from the header length on";
+  wa().Close();
+
+  WriteAs({}, {.eof_marker = false});
+  ASSERT_EQ(Bytes().size(), testkit::DbfHeaderLength(kFields.size()));
+  Table& empty = Open("as");
+  EXPECT_EQ(empty.RecCount(), 0u);
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(TableTest, ARecordCutShortIsAReadError) {

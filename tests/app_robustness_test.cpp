@@ -3,6 +3,7 @@
 // and leaves no slot of its own marked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,8 +11,11 @@
 
 #include "app/startup.h"
 #include "console/console.h"
+#include "console/errorsys.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
+#include "testkit/le_bytes.h"
+#include "testkit/ntx_writer.h"
 #include "tests/company_files.h"
 #include "tests/station_fixture.h"
 
@@ -102,6 +106,91 @@ TEST_F(RobustnessTest, DamagedTablesEndTheRunCleanly) {
     tables::Areas().CloseAll();
     std::string firma = Read("firma.dbf");
     EXPECT_EQ(firma.find('1', testkit::DbfHeaderLength(2)), std::string::npos) << firma;
+  }
+}
+
+// An assortment damaged so that part of it cannot be reached must never
+// reach the scales as if it were whole: a header that does not fit its file
+// is corruption at open (the alert, then the table is unavailable); a walk
+// cut at a key pointing past the table gives a report that is shown but not
+// copied. The damaged files are left as they are.
+TEST_F(RobustnessTest, DamagedAssortmentIsNeverCopiedToTheScales) {
+  const std::vector<testkit::Article> articles = testkit::SampleArticles(40);
+  std::vector<std::string> codes;
+  for (const auto& a : articles) codes.push_back(a.kod13);
+  std::sort(codes.begin(), codes.end());
+  const std::string table = Path("22/03/as.dbf"), index = Path("22/03/as.ntx");
+  // The fifth key in index order is given another record number.
+  auto key_points_at = [&](uint32_t recno) {
+    return [&, recno] {
+      const size_t key = Read("22/03/as.ntx").find(testkit::NtxCharKey(codes[4], 13));
+      ASSERT_NE(key, std::string::npos);
+      std::string number(4, '\0');
+      testkit::PutU32(number, 0, recno);
+      testkit::PatchFile(index, key - 4, number);  // an item: child, record number, key
+    };
+  };
+  auto header_length = [&](uint32_t length) {
+    return [&, length] {
+      std::string number(2, '\0');
+      testkit::PutU16(number, 0, length);
+      testkit::PatchFile(table, 8, number);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    bool corrupt;  // reported at open; otherwise the walk is cut
+  };
+  const Case cases[] = {
+      {"as.dbf cut to half its size",
+       [&] { testkit::TruncateFile(table, std::filesystem::file_size(table) / 2); }, false},
+      {"a key pointing at record 500 of 40", key_points_at(500), false},
+      {"a key with record number 0", key_points_at(0), false},
+      {"header length 65535", header_length(0xFFFF), true},
+      {"header too short for its descriptors", header_length(32 + 3 * 32 + 2), true},
+  };
+  console::InstallErrorSys("skelbo2");
+  std::vector<std::string> alerts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Path("dibalrms"));
+    std::filesystem::remove_all(Path("drive_c"));
+    std::filesystem::create_directories(Path("drive_c"));
+    testkit::BuildCompany(dir_, {}, articles);
+    c.damage();
+    const std::string dbf = Read("22/03/as.dbf"), ntx = Read("22/03/as.ntx");
+    alerts.clear();
+    paused_rows_.clear();
+    viewer_shown_ = 0;
+    Watch();  // its pauses; the viewer and the alerts are answered here
+    screen().SetIdleHook([this, &alerts] {
+      if (screen().RowUtf8(24).find("Esc-Wyjscie") != std::string::npos) {
+        ++viewer_shown_;
+        screen().PushKey(console::key::kEsc);
+      } else if (screen().ScreenUtf8().find(" Default ") != std::string::npos) {
+        alerts.push_back(screen().ScreenUtf8());
+        screen().PushKey('d');
+      }
+    });
+    EXPECT_EQ(RunMain(), 0);
+    if (c.corrupt) {
+      EXPECT_FALSE(alerts.empty());
+      for (const auto& a : alerts)
+        EXPECT_NE(a.find("Error DBFNTX/1012  Corruption detected: 22\\03\\as.dbf"), std::string::npos) << a;
+      EXPECT_TRUE(SawPaused("Plik 22\\03\\as niedostepny"));
+      EXPECT_EQ(viewer_shown_, 0);
+    } else {
+      EXPECT_EQ(alerts.size(), 0u) << (alerts.empty() ? "" : alerts.front());
+      EXPECT_TRUE(SawPaused("Plik TX.TXT niekompletny - nie skopiowano"));
+      EXPECT_EQ(viewer_shown_, 1);
+    }
+    const std::string scales = Path("drive_c/program files/dibalcom");
+    EXPECT_TRUE(!std::filesystem::exists(scales) || std::filesystem::is_empty(scales));
+    EXPECT_EQ(Read("22/03/as.dbf"), dbf);
+    EXPECT_EQ(Read("22/03/as.ntx"), ntx);
+    EXPECT_EQ(testsupport::ReadSlots(dir_), "0000000000");
+    tables::Areas().CloseAll();
   }
 }
 
