@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "console/_fun1.h"
 #include "console/console.h"
+#include "console/message_window.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
 #include "tables/work_areas.h"
@@ -11,7 +11,7 @@
 namespace skelbo2::app {
 namespace {
 
-// The message-window area (see console/_fun1.h), one row more than drawn.
+// The message-window area (see console/message_window.h), one row more than drawn.
 constexpr int kMsgTop = 15, kMsgLeft = 30, kMsgBottom = 20, kMsgRight = 72;
 
 // Work files of the suite ("ROB\...", "STRUKT...") open without a message.

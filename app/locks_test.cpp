@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/_fun1.h"
+#include "console/message_window.h"
 #include "platform/lock_offsets.h"
 #include "tables/work_areas.h"
 #include "testkit/dbf_writer.h"

@@ -5,13 +5,13 @@
 #include "app/locks.h"
 #include "app/login_gate.h"
 #include "app/slots.h"
-#include "console/_fun1.h"
-#include "console/_fun3.h"
 #include "console/console.h"
-#include "console/errorsys.h"
-#include "console/getsys.h"
+#include "console/error_report.h"
+#include "console/field_entry.h"
+#include "console/message_window.h"
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "platform/file_presence.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -113,7 +113,7 @@ bool InitDbf() {
   areas.Select(kAssortmentArea);
   const std::string table = values.hh + "\\as";
   const std::string unavailable = "Plik " + table + " niedostepny";
-  if (!console::FileX(table + ".dbf")) {
+  if (!platform::FileExistsTolerant(core::rt().env(), table + ".dbf")) {
     console::ClearScreen();
     console::SetPos(0, 0);
     console::ClearGets();

@@ -13,7 +13,7 @@
 // Our stations pass log-in one after the other (login_gate.h) from before the
 // probe until INIT_DBF's shared reopen has succeeded or failed.
 //
-// Messages (code page 852) in the message window (console/_fun1.h):
+// Messages (code page 852) in the message window (console/message_window.h):
 //   "Mam problemy z wejsciem"   the table cannot be opened or its record locked,
 //                               or another station stayed inside the log-in
 //                               gate for 20 seconds; left on the screen

@@ -16,7 +16,7 @@
 #include "app/program_end.h"
 #include "app/startup.h"
 #include "console/console.h"
-#include "console/errorsys.h"
+#include "console/error_report.h"
 #include "core/error.h"
 #include "core/runtime.h"
 #include "platform/env.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console/errorsys.h"
+#include "console/error_report.h"
 #include "console/headless_session.h"
 #include "core/error.h"
 #include "core/runtime.h"

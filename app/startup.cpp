@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/login.h"
-#include "app/skelbo2.h"
-#include "console/_fun1.h"
+#include "app/scale_export.h"
 #include "console/console.h"
-#include "console/errorsys.h"
-#include "console/getsys.h"
+#include "console/error_report.h"
+#include "console/field_entry.h"
+#include "console/message_window.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "print/output.h"

@@ -18,11 +18,11 @@
 #include <sstream>
 
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
 #include "console/headless_session.h"
 #include "console/memo_widget.h"
-#include "report/editor.h"
 #include "print/output.h"
+#include "report/editor.h"
 #include "testkit/scoped_temp_dir.h"
 
 using namespace skelbo2;

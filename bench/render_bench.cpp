@@ -19,7 +19,7 @@
 
 #include "console/headless_session.h"
 #include "platform/page_printer.h"
-#include "print/w32tfile.h"
+#include "print/escape_rendering.h"
 #include "testkit/scoped_temp_dir.h"
 
 using namespace skelbo2;

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
 
 namespace skelbo2::console {
 namespace {

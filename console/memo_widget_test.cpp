@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
 #include "console/headless_session.h"
 #include "console/memo_test_util.h"
 

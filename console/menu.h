@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/getsys.h"
+#include "console/field_entry.h"
 
 namespace skelbo2::console {
 

@@ -1,6 +1,6 @@
 // What the layers add to "error.log", the run-time error report's file.
 //
-// The error report (console/errorsys.h) writes the log; it knows the console's
+// The error report (console/error_report.h) writes the log; it knows the console's
 // own state and nothing above or beside it. Each layer that owns state worth
 // seeing after a crash registers it here, in the current runtime root:
 //   - a section: a title and its lines at the time of the report (the table

@@ -247,4 +247,11 @@ double ParseNumber(std::string_view text) {
   return sign == '-' ? -value : value;
 }
 
+std::string TwoDigitNumber(double n) {
+  std::string s = FormatNumber(n, 2, 0);
+  if (!s.empty() && s[0] == ' ') s = "0" + FormatNumber(n, 1, 0);
+  if (n == 0 || n > 99) s = "00";
+  return s;
+}
+
 }  // namespace skelbo2::core

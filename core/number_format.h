@@ -31,4 +31,10 @@ double RoundHalfUp(double value, int decimals);
 // first character that does not belong.
 double ParseNumber(std::string_view text);
 
+// The system's STR2: n as two characters, for the station's number in
+// per-station file names. 1..9 give "01".."09", 10..99 themselves (rounded
+// half up: 9.6 gives "10"), 0 and everything above 99 give "00", -1..-9 a
+// minus sign and the digit, -10 and below "**".
+std::string TwoDigitNumber(double n);
+
 }  // namespace skelbo2::core

@@ -15,6 +15,7 @@
 using skelbo2::core::FormatNumber;
 using skelbo2::core::ParseNumber;
 using skelbo2::core::RoundHalfUp;
+using skelbo2::core::TwoDigitNumber;
 
 TEST(FormatNumber, RoundsHalfUpAtSixteenDigitsAndAligns) {
   struct Case {
@@ -177,4 +178,14 @@ TEST(ParseNumber, EqualsStrtodOnRandomFieldTexts) {
   }
   EXPECT_EQ(ParseNumber("0.0000000000000000000001"), 1e-22);
   EXPECT_EQ(ParseNumber("999999999999999.9"), 999999999999999.9);
+}
+
+TEST(TwoDigitNumber, TwoCharacters) {
+  struct Case {
+    double n;
+    const char* want;
+  } cases[] = {{5, "05"},  {1, "01"},   {9, "09"},    {12, "12"}, {99, "99"},
+               {0, "00"},  {100, "00"}, {1234, "00"}, {9.6, "10"}, {9.4, "09"},
+               {-1, "-1"}, {-9, "-9"},  {-10, "**"},  {0.4, "00"}, {99.5, "00"}};
+  for (const auto& c : cases) EXPECT_EQ(TwoDigitNumber(c.n), c.want) << c.n;
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "print/w32tfile.h"
+#include "print/escape_rendering.h"
 #include "testkit/recording_page_devices.h"
 
 namespace {

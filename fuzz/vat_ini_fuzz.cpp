@@ -14,7 +14,7 @@
 
 #include "core/value.h"
 #include "fuzz/fuzz_support.h"
-#include "print/inifiles.h"
+#include "print/ini_file.h"
 
 namespace {
 

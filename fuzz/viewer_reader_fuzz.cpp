@@ -15,7 +15,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/env.h"
-#include "report/_readtx.h"
+#include "report/viewer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace report = skelbo2::report;

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/_fun3.h"
+#include "core/number_format.h"
 #include "core/runtime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_screen.h"
+#include "platform/cp852.h"
 #include "platform/name_mapping.h"
 
 namespace skelbo2::pdf {
@@ -19,7 +20,7 @@ constexpr size_t kCopyWindow = 1000;
 // The tolerant existence test: the name as given, or with every blank removed.
 bool FileThere(std::string_view name) {
   platform::Env& env = core::rt().env();
-  const std::string compact = console::UsunSpacje(name);
+  const std::string compact = platform::RemoveBlanks(name);
   return !compact.empty() && (env.FileExists(compact) || env.FileExists(name));
 }
 
@@ -43,7 +44,7 @@ std::string PdfWentra(std::string_view plik, int station) {
   return written;
 }
 
-std::string RequestMarkerName(int station) { return "PDF" + console::Str2(station) + ".TXT"; }
+std::string RequestMarkerName(int station) { return "PDF" + core::TwoDigitNumber(station) + ".TXT"; }
 
 std::string WriteRequestMarker(std::string_view plik, int station) {
   const std::string marker = RequestMarkerName(station);

@@ -4,13 +4,13 @@
 #include <map>
 #include <vector>
 
-#include "console/_fun3.h"
+#include "core/number_format.h"
 #include "core/runtime.h"
-#include "platform/cp852.h"
+#include "pdf/epson_size_codes.h"
 #include "pdf/pdf_line.h"
 #include "pdf/pdf_reader.h"
-#include "pdf/pdf_rob.h"
 #include "pdf/pdf_screen.h"
+#include "platform/cp852.h"
 #include "print/output.h"
 
 namespace skelbo2::pdf {
@@ -151,7 +151,7 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
 
   std::string source(input);
   if (core::rt().suite().m_drukarka.rfind("PACKARD", 0) != 0 && platform::AsciiUpper(input).find("ROB\\") != std::string::npos) {
-    std::string copy = "ROB\\PDF" + console::Str2(station) + ".TXT";
+    std::string copy = "ROB\\PDF" + core::TwoDigitNumber(station) + ".TXT";
     CopyRobReport(input, copy);
     source = copy;
     ShowPdfMessage("Tworze " + output + " z " + copy, 2);

@@ -1,8 +1,8 @@
 #include "pdf/pdf_screen.h"
 
-#include "console/_fun1.h"
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
+#include "console/message_window.h"
 #include "core/runtime.h"
 
 namespace skelbo2::pdf {

@@ -157,4 +157,12 @@ std::string AsciiLower(std::string_view text) {
   return out;
 }
 
+std::string RemoveBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
 }  // namespace skelbo2::platform

@@ -51,6 +51,9 @@ constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<ch
 std::string AsciiUpper(std::string_view text);
 std::string AsciiLower(std::string_view text);
 
+// The system's USUN_SPACJE: the text with every blank (0x20) removed.
+std::string RemoveBlanks(std::string_view text);
+
 // True when text begins with prefix, ASCII letters compared without case.
 constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

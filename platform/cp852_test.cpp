@@ -48,6 +48,12 @@ TEST(Cp852, RoundTripThroughUtf8) {
   EXPECT_EQ(Utf8ToCp852(Cp852ToUtf8(all.substr(0x20))), all.substr(0x20));
 }
 
+TEST(RemoveBlanks, RemovesEveryBlank) {
+  EXPECT_EQ(RemoveBlanks(" a b "), "ab");
+  EXPECT_EQ(RemoveBlanks(""), "");
+  EXPECT_EQ(RemoveBlanks("\tx\xa5 "), "\tx\xa5");  // only 0x20 is a blank
+}
+
 TEST(Cp852, ForeignAndBrokenUtf8) {
   EXPECT_EQ(Utf8ToCp852("a€b"), "a?b");      // not in the code page
   EXPECT_EQ(Utf8ToCp852("a\xff" "b"), "a?b");  // malformed

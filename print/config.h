@@ -37,7 +37,7 @@
 #include <string_view>
 
 #include "core/value.h"
-#include "print/inifiles.h"
+#include "print/ini_file.h"
 
 namespace skelbo2::print {
 

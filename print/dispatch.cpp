@@ -3,19 +3,19 @@
 #include <cstdint>
 #include <string>
 
-#include "console/_fun1.h"
-#include "console/_fun3.h"
 #include "console/console.h"
-#include "console/errorsys.h"
-#include "console/getsys.h"
+#include "console/error_report.h"
+#include "console/field_entry.h"
+#include "console/message_window.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
+#include "platform/file_presence.h"
 #include "platform/name_mapping.h"
 #include "print/config.h"
+#include "print/escape_rendering.h"
+#include "print/output.h"
 #include "print/printer_destination.h"
 #include "print/typefile.h"
-#include "print/w32tfile.h"
-#include "print/output.h"
 
 namespace skelbo2::print {
 namespace {
@@ -69,7 +69,7 @@ core::Value FileToPrinter(std::string_view file, const core::Value& first_text, 
   console::CallPlace place("FILETOPRINTER");
   if (console::LastKey() == key::kEsc) return core::Value(false);
   int margin = 0;
-  if (console::LastKey() == key::kF5 && (console::FileX("QLG.EXE") || console::FileX("QSW.EXE")))
+  if (console::LastKey() == key::kF5 && (platform::FileExistsTolerant(core::rt().env(), "QLG.EXE") || platform::FileExistsTolerant(core::rt().env(), "QSW.EXE")))
     margin = static_cast<int>(Margines().size());
   const int64_t first = LineNumber(first_text, 0);
   const int64_t last = LineNumber(last_text, kToTheEnd);

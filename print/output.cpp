@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
+#include "console/error_report.h"
 #include "core/error.h"
 #include "core/open_asking.h"
-#include "console/console.h"
-#include "console/errorsys.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/name_mapping.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "console/_fun1.h"
+#include "console/message_window.h"
 #include "core/error.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/errorsys.h"
+#include "console/error_report.h"
 #include "core/error.h"
 #include "core/runtime.h"
 #include "platform/env.h"

@@ -2,16 +2,16 @@
 
 #include <span>
 
-#include "console/_fun3.h"
 #include "console/console.h"
 #include "console/memo_widget.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "pdf/pdf.h"
 #include "platform/env.h"
-#include "print/_funkcje.h"
+#include "platform/file_presence.h"
 #include "print/dispatch.h"
 #include "print/output.h"
+#include "print/printer_prompt.h"
 
 namespace skelbo2::report {
 namespace {
@@ -156,7 +156,7 @@ bool Medit(std::string_view file) {
   s.pcfilename = print::PrinterFileNameFor(file);
   s.bylo_alt_p = false;
   s.pierwszy = true;
-  if (!console::FileX(s.pcfilename)) CreateEmpty(s.pcfilename);
+  if (!platform::FileExistsTolerant(core::rt().env(), s.pcfilename)) CreateEmpty(s.pcfilename);
   s.bylo_f5 = false;
   console::SetColour("");
   s.cscr = console::SaveRect();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
 #include "print/print_test_fixture.h"
 #include "report/editor.h"
 

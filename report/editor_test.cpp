@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
 #include "console/headless_session.h"
 #include "console/memo_widget.h"
 #include "core/runtime.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/_readtx.h"
+#include "report/viewer.h"
 
 namespace skelbo2::report {
 

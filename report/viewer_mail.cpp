@@ -1,13 +1,13 @@
 #include "report/viewer_mail.h"
 
-#include "console/_fun3.h"
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "pdf/pdf.h"
 #include "platform/cp852.h"
-#include "print/_readl.h"
+#include "platform/file_presence.h"
+#include "print/report_lines.h"
 #include "report/viewer_prompt.h"
 #include "tables/work_areas.h"
 
@@ -66,7 +66,7 @@ void SendByMail(ViewerState& v, KeyLoopState&) {
                  "M_TEKST");
   });
   const std::string to = Trim(recipient.is_text() ? recipient.text() : std::string());
-  if (!to.empty() && to.find('@') != std::string::npos && console::FileX("E_POCZTA.TXT")) {
+  if (!to.empty() && to.find('@') != std::string::npos && platform::FileExistsTolerant(core::rt().env(), "E_POCZTA.TXT")) {
     const std::string pdf_file = pdf::PdfWentra(v.plik_tekstowy, core::rt().Get<core::ProgramValues>().stacja);
     print::TworzTxt(text.text(), kMessageFile);
     // The sender is an outside program: it gets host names of the files.

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "report/_readtx.h"
+#include "report/viewer.h"
 
 namespace skelbo2::report {
 

@@ -1,15 +1,15 @@
 #include "report/viewer_print.h"
 
-#include "console/_fun3.h"
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
-#include "print/_funkcje.h"
-#include "print/_readl.h"
+#include "platform/file_presence.h"
 #include "print/dispatch.h"
 #include "print/output.h"
-#include "report/view_druk.h"
+#include "print/printer_prompt.h"
+#include "print/report_lines.h"
+#include "report/report_capture.h"
 #include "report/viewer_prompt.h"
 
 namespace skelbo2::report {
@@ -43,7 +43,7 @@ void PrintWholeFile(ViewerState& v, KeyLoopState&) {
   if (print::Drukowac()) {
     print::FileToPrinter(v.plik_tekstowy);
     const ReportContext* report = CurrentReport();
-    if (report && console::FileX("NORWEGIA.TXT") && platform::AsciiUpper(report->procedura).starts_with("WIERSZ"))
+    if (report && platform::FileExistsTolerant(core::rt().env(), "NORWEGIA.TXT") && platform::AsciiUpper(report->procedura).starts_with("WIERSZ"))
       print::FileToPrinter(v.plik_tekstowy);
   }
   BackToTop(v);

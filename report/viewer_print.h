@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/_readtx.h"
+#include "report/viewer.h"
 
 namespace skelbo2::report {
 
@@ -19,7 +19,7 @@ void PrintWholeFile(ViewerState& viewer, KeyLoopState& loop);
 
 // Alt-F5: print a range of lines. Row 24 asks "Druk od wiersza :" and
 // "     do wiersza :" (column 42), two fields of 20 characters upper-cased as
-// typed; the answers, trimmed, are a from-text and a to-text (print/_readl.h).
+// typed; the answers, trimmed, are a from-text and a to-text (print/report_lines.h).
 // Esc, or both answers empty, does nothing. Otherwise, after Drukowac: when
 // M_DRUKARKA begins with "PACKARD" the printer gets the file with the line
 // numbers CzytTxt finds; else the range is written with the condensed set-up

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "print/print_test_fixture.h"
 #include "print/output.h"
-#include "report/view_druk.h"
+#include "print/print_test_fixture.h"
+#include "report/report_capture.h"
 
 namespace skelbo2::report {
 namespace {

@@ -1,7 +1,7 @@
 #include "report/viewer_prompt.h"
 
 #include "console/console.h"
-#include "console/getsys.h"
+#include "console/field_entry.h"
 
 namespace skelbo2::report {
 

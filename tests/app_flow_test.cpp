@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/login.h"
-#include "app/skelbo2.h"
+#include "app/scale_export.h"
 #include "app/startup.h"
-#include "console/_fun1.h"
 #include "console/console.h"
-#include "console/errorsys.h"
+#include "console/error_report.h"
+#include "console/message_window.h"
 #include "core/settings.h"
 #include "platform/lock_offsets.h"
 #include "testkit/company.h"

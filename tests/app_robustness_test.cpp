@@ -11,7 +11,7 @@
 
 #include "app/startup.h"
 #include "console/console.h"
-#include "console/errorsys.h"
+#include "console/error_report.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/le_bytes.h"

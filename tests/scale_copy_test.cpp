@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/skelbo2.h"
+#include "app/scale_export.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "print/output.h"
-#include "report/view_druk.h"
+#include "report/report_capture.h"
 #include "tables/recording_env.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"

@@ -1,0 +1,290 @@
+#include "app/scale_export.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/scale_record.h"
+#include "console/console.h"
+#include "console/error_report.h"
+#include "console/message_window.h"
+#include "core/base_errors.h"
+#include "core/error.h"
+#include "core/number_format.h"
+#include "core/open_asking.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "platform/console_backend.h"
+#include "platform/env.h"
+#include "platform/file_presence.h"
+#include "print/output.h"
+#include "report/report_capture.h"
+#include "tables/work_areas.h"
+
+namespace skelbo2::app {
+namespace {
+
+constexpr int kAssortmentArea = 2;
+constexpr size_t kCopyBlock = 8192;
+constexpr const char* kIncompleteMessage = "Plik TX.TXT niekompletny - nie skopiowano";
+constexpr int kIncompleteSeconds = 10;
+// How often a report file another station is writing is tried, a second
+// apart, before the copy reports it as an open error: a large shop's report
+// takes some seconds to write.
+constexpr int kBusyReportTries = 20;
+
+// Opens name for the copy, asking the error report again while it fails;
+// nullptr after "Default". prepare (when given) runs before every attempt.
+std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platform::OpenOptions& opts,
+                                            core::BaseError kind, std::string_view reported_name,
+                                            const std::function<void()>& prepare = {}) {
+  if (prepare) prepare();
+  return core::OpenAskingAgain(core::rt().env(), name, opts, [&](int os_code) {
+    core::ErrorAnswer answer = core::RaiseBaseError(kind, reported_name, os_code);
+    if (answer == core::ErrorAnswer::kRetry && prepare) prepare();
+    return answer;
+  });
+}
+
+// Makes every missing folder on the way to the file name (not the drive's own
+// folder): a folder that was missing at start, or whose parent was, can have
+// been made since by the administrator, and "Retry" must then succeed.
+void MakeFoldersFor(std::string_view name) {
+  platform::Env& env = core::rt().env();
+  for (size_t i = name.find('\\'); i != std::string_view::npos; i = name.find('\\', i + 1)) {
+    std::string_view folder = name.substr(0, i);
+    if (folder.empty() || folder.back() == ':') continue;
+    (void)env.MakeDir(folder);
+  }
+}
+
+// Deletes the copy's temporary file unless it was renamed into place: a copy
+// given up with "Default" or left through "Quit" leaves nothing behind.
+class TempCopy {
+ public:
+  explicit TempCopy(std::string name) : name_(std::move(name)) {}
+  ~TempCopy() {
+    file.reset();  // closed first: an open file of ours would refuse the delete
+    if (!done_) (void)core::rt().env().Delete(name_);
+  }
+  TempCopy(const TempCopy&) = delete;
+  TempCopy& operator=(const TempCopy&) = delete;
+  const std::string& name() const { return name_; }
+  void Done() { done_ = true; }
+  std::unique_ptr<platform::File> file;
+
+ private:
+  std::string name_;
+  bool done_ = false;
+};
+
+// A field of the exported table that must exist. A missing one is reported
+// once per run; "Default" goes on with an empty value (no article qualifies).
+class Field {
+ public:
+  Field(tables::Table& table, const char* name) : table_(table), name_(name), pos_(table.FieldPos(name)) {}
+  core::Value Get() {
+    if (pos_ == 0) {
+      if (!reported_) {
+        reported_ = true;
+        (void)core::RaiseBaseError(core::BaseError::kNoVariable, name_);
+      }
+      return core::Value();
+    }
+    return table_.FieldGet(pos_);
+  }
+  // The text of a character field without a copy (valid until the record
+  // changes); other fields through Get.
+  std::string_view Text() {
+    if (pos_ != 0 && table_.fields()[pos_ - 1].type == 'C') return table_.FieldText(pos_);
+    held_ = Get();
+    return held_.text();
+  }
+
+ private:
+  tables::Table& table_;
+  const char* name_;
+  int pos_;
+  bool reported_ = false;
+  core::Value held_;
+};
+
+}  // namespace
+
+void RegisterReportFunctions() {
+  report::RegisterReportGenerator(kGeneratorName, [](std::span<core::Value* const>) { Skelbo2Txt(); });
+}
+
+void Skelbo2Txt() {
+  console::CallPlace place("SKELBO2_TXT");
+  tables::Table* table = tables::Areas().Current();
+  if (!table) return;
+  table->GoTop();
+  const ScaleLayout layout = platform::FileExistsTolerant(core::rt().env(), "DIBAL.OLD") ? ScaleLayout::kOld : ScaleLayout::kStandard;
+  // Looked up once: a marker appearing halfway through the run must not give
+  // a file whose records differ in length.
+  const bool dibal500 = layout == ScaleLayout::kStandard && platform::FileExistsTolerant(core::rt().env(), "DIBAL.500");
+  Field kod13(*table, "KOD13"), cena2(*table, "CENA2"), nazwa(*table, "NAZWA");
+  std::string record;  // one buffer for every record
+  while (!table->Eof()) {
+    const std::string_view code = kod13.Text();
+    if (code.starts_with("28")) {
+      const double price = cena2.Get().number();
+      if (IsExported(code, price)) {
+        record.clear();
+        AppendScaleRecordBody(record, layout, dibal500, code, nazwa.Text(), price);
+        record += "\r\n";  // the record and its new line go out as one piece
+        print::Print(record);
+      }
+    }
+    table->Skip();
+  }
+  // A walk cut at a key pointing past the table (a damaged table or index)
+  // gives a file that looks whole but lacks articles: not one for the scales.
+  if (table->walk_cut()) print::MarkPrinterFileIncomplete();
+}
+
+namespace {
+
+// The folder part of a name, its last backslash included ("" for none).
+std::string_view FolderPart(std::string_view name) {
+  const size_t cut = name.find_last_of("\\:");
+  return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
+
+// The report file, taken only while no station writes it: a station that
+// writes its report holds it for sole use, so the open is a sharing conflict
+// until the report is whole. Such a conflict is tried again, a second apart
+// (a key shortens the pause), before the error report is asked; any other
+// failure asks at once. nullptr after "Default".
+std::unique_ptr<platform::File> OpenWholeReport(std::string_view from) {
+  using platform::Access, platform::Disposition, platform::Share;
+  const platform::OpenOptions opts{Access::kRead, Share::kShared, Disposition::kOpenExisting};
+  platform::Env& env = core::rt().env();
+  for (;;) {
+    auto opened = env.Open(from, opts);
+    for (int tries = 1; !opened.ok() && opened.error() == platform::dos::kSharingViolation &&
+                        tries < kBusyReportTries;
+         ++tries) {
+      console::Pause(1);
+      opened = env.Open(from, opts);
+    }
+    if (opened.ok()) return std::move(opened.value());
+    if (core::RaiseBaseError(core::BaseError::kCopyOpen, from, opened.error()) != core::ErrorAnswer::kRetry)
+      return nullptr;
+  }
+}
+
+// Writes the whole source into the temporary file and puts it on disk; false
+// when a failure was given up with "Default".
+bool WriteCopy(platform::File& in, platform::File& out, std::string_view from, std::string_view to) {
+  std::array<char, kCopyBlock> block;
+  uint64_t offset = 0;
+  for (;;) {
+    auto got = in.ReadAt(offset, block);
+    if (!got.ok()) {
+      if (core::RaiseBaseError(core::BaseError::kCopyRead, from, got.error()) == core::ErrorAnswer::kDefault)
+        return false;
+      continue;
+    }
+    if (*got == 0) break;
+    const std::string_view data(block.data(), *got);
+    for (;;) {
+      auto written = out.WriteAt(offset, data);
+      if (written.ok() && *written == data.size()) break;
+      // "Retry" writes the whole block again, at the same place.
+      const int os = written.ok() ? platform::dos::kDiskFull : written.error();
+      if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, os) == core::ErrorAnswer::kDefault) return false;
+    }
+    offset += data.size();
+  }
+  // On disk before it gets its name: after a power cut the scales' folder
+  // holds the old state or the whole new file, never an empty or cut one.
+  for (;;) {
+    platform::Status synced = out.Sync();
+    if (synced.ok()) return true;
+    if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, synced.error()) == core::ErrorAnswer::kDefault)
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string CopyTempName(std::string_view to, int station) {
+  const std::string folder(FolderPart(to));
+  std::string base(to.substr(folder.size()));
+  base = base.substr(0, base.find('.'));
+  return folder + base + core::TwoDigitNumber(station) + ".TMP";
+}
+
+void CopyReportFile(std::string_view from, std::string_view to, int station) {
+  using platform::Access, platform::Disposition, platform::Share;
+  platform::Env& env = core::rt().env();
+  auto in = OpenWholeReport(from);
+  if (!in) return;
+  TempCopy temp(CopyTempName(to, station));
+  // Always a new file: whatever already has the name (a file left by a run
+  // that was cut off, or a link someone put there) is removed, never written
+  // through.
+  temp.file = OpenForCopy(temp.name(), {Access::kReadWrite, Share::kShared, Disposition::kCreateNew},
+                          core::BaseError::kCopyCreate, to, [&] {
+                            MakeFoldersFor(to);
+                            (void)env.Delete(temp.name());
+                          });
+  if (!temp.file || !WriteCopy(*in, *temp.file, from, to)) return;
+  in.reset();
+  temp.file.reset();
+  for (;;) {
+    platform::Status renamed = env.Rename(temp.name(), to);
+    if (renamed.ok()) break;
+    if (core::RaiseBaseError(core::BaseError::kCopyCreate, to, renamed.error()) == core::ErrorAnswer::kDefault)
+      return;
+  }
+  temp.Done();
+  // The new name on disk too. Given up, the copy is in place all the same.
+  const std::string folder = FolderPart(to).empty() ? std::string(".") : std::string(FolderPart(to));
+  for (;;) {
+    platform::Status synced = env.SyncFolder(folder);
+    if (synced.ok()) return;
+    if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, synced.error()) == core::ErrorAnswer::kDefault)
+      return;
+  }
+}
+
+bool ExportToScales() {
+  console::CallPlace place("SKELBO2_");
+  tables::WorkAreas& areas = tables::Areas();
+  areas.Select(kAssortmentArea);
+  tables::Table* table = areas.Current();
+  if (!table || table->FieldPos("KOD13") == 0) return false;
+  table->GoTop();
+
+  platform::Env& env = core::rt().env();
+  core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
+  // A drive mapped to a fresh folder has no "Program Files" yet: make it too.
+  (void)env.MakeDir(kScaleFolderParent);
+  (void)env.MakeDir(kScaleFolder);
+  values.plik2 = std::string(kScaleFile);
+  (void)env.Delete(values.plik2);
+  (void)env.MakeDir(kReportFolder);
+  values.plik = std::string(kReportFile);
+
+  RegisterReportFunctions();
+  report::ReportOutcome outcome;
+  report::ViewDruk("Skelbo2_txt", values.plik, {}, &outcome);
+
+  if (!outcome.complete && outcome.file == values.plik) {
+    // A cut file would give the scales a cut last record and no article after
+    // it; without a TX.TXT they keep the data they have.
+    (void)env.Delete(values.plik2);
+    console::ShowWarning(kIncompleteMessage, kIncompleteSeconds);
+  } else {
+    CopyReportFile(values.plik, values.plik2, values.stacja);
+  }
+  areas.Select(kAssortmentArea);
+  areas.Close();
+  return true;
+}
+
+}  // namespace skelbo2::app

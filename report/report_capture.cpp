@@ -1,0 +1,157 @@
+#include "report/report_capture.h"
+
+#include <map>
+
+#include "console/console.h"
+#include "console/error_report.h"
+#include "console/field_entry.h"
+#include "console/message_window.h"
+#include "core/base_errors.h"
+#include "core/error.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "pdf/pdf.h"
+#include "platform/cp852.h"
+#include "platform/file_presence.h"
+#include "print/output.h"
+#include "report/viewer.h"
+
+namespace skelbo2::report {
+namespace {
+
+// The message-window area (with the row below it) that ViewDruk puts back.
+constexpr int kAreaTop = 15, kAreaLeft = 30, kAreaBottom = 20, kAreaRight = 72;
+constexpr int kFirstFallback = 51, kLastFallback = 99;
+
+struct GeneratorRegistry {
+  std::map<std::string, ReportGenerator> by_name;  // key upper-cased
+};
+
+// Deletes the file when it exists; true when no file of the name is left.
+bool DeleteIfPresent(std::string_view name) {
+  if (!platform::FileExistsTolerant(core::rt().env(), name)) return true;
+  (void)core::rt().env().Delete(name);
+  return !platform::FileExistsTolerant(core::rt().env(), name);
+}
+
+// The name the report goes to: pplik when its old file is gone, else the first
+// fallback name that is free or freed, else (all held) pplik itself.
+std::string ChooseReportFile(const std::string& pplik) {
+  if (DeleteIfPresent(pplik)) return pplik;
+  for (int n = kFirstFallback; n <= kLastFallback; ++n) {
+    std::string candidate = FallbackReportName(pplik, n);
+    if (DeleteIfPresent(candidate)) return candidate;
+  }
+  return pplik;
+}
+
+// Print capture into the report file. End() ends it on the ordinary path, where
+// a failed last write of the file can be reported and answered like any other
+// (even with "Quit"); the destructor ends it only when the generator left by
+// ending the program, and then reports nothing.
+class Capture {
+ public:
+  // The report is held for sole use while it is written: another station
+  // that copies it to the scales must wait for it whole, not take it half-done.
+  explicit Capture(const std::string& file) {
+    print::SetPrinterFile(file, /*additive=*/false, /*sole_use=*/true);
+    print::SetConsoleOutput(false);
+    print::SetPrinterOutput(true);
+  }
+  ~Capture() {
+    if (!ended_) Finish();
+  }
+  // Ends capture; false when bytes of the report file were lost.
+  bool End() {
+    Finish();
+    ended_ = true;
+    return print::LastPrinterFileComplete();
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+ private:
+  static void Finish() {
+    print::SetConsoleOutput(true);
+    print::SetPrinterOutput(false);
+    print::SetPrinterFile("");
+    console::SetCursorShape(1);
+  }
+  bool ended_ = false;
+};
+
+void RunGenerator(ReportContext& report) {
+  const ReportGenerator* generator = FindReportGenerator(report.procedura);
+  if (!generator) {
+    // "Default" goes on without a report.
+    (void)core::RaiseBaseError(core::BaseError::kUndefinedFunction, platform::AsciiUpper(report.procedura));
+    return;
+  }
+  std::span<core::Value* const> params(report.params.data(), report.params.size());
+  (*generator)(params);
+}
+
+}  // namespace
+
+void RegisterReportGenerator(std::string_view name, ReportGenerator generator) {
+  core::rt().Get<GeneratorRegistry>().by_name[platform::AsciiUpper(name)] = std::move(generator);
+}
+
+const ReportGenerator* FindReportGenerator(std::string_view name) {
+  auto& registry = core::rt().Get<GeneratorRegistry>().by_name;
+  auto it = registry.find(platform::AsciiUpper(name));
+  return it == registry.end() ? nullptr : &it->second;
+}
+
+ReportContext* CurrentReport() { return core::rt().Find<ReportContext>(); }
+
+std::string FallbackReportName(std::string_view pplik, int n) {
+  size_t len = pplik.size();
+  std::string head(pplik.substr(0, len > 6 ? len - 6 : 0));
+  std::string tail(pplik.substr(len > 4 ? len - 4 : 0));
+  std::string number = std::to_string(n % 100);
+  if (number.size() < 2) number.insert(0, "0");
+  return head + number + tail;
+}
+
+bool ViewDruk(std::string_view procedura, std::string_view pplik,
+              std::vector<core::Value*> params, ReportOutcome* outcome) {
+  console::CallPlace place("VIEW_DRUK");
+  // An error report made while a report runs shows where its output went.
+  print::AddCaptureToErrorLog();
+  ReportContext report{std::string(procedura), std::string(pplik), std::move(params)};
+  if (report.params.size() > 3) report.params.resize(3);
+  core::ScopedValue<ReportContext> installed(report);
+
+  bool complete = true;
+  std::string area = console::SaveRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
+  console::ClearGets();
+  if (platform::FileExistsTolerant(core::rt().env(), "KOPIA.TXT")) console::ShowMessage("PRACUJESZ NA KOPII");
+
+  if (!report.procedura.empty()) {
+    console::ShowMessageStaying("PROSZE CZEKAC ...");
+    report.pplik = ChooseReportFile(report.pplik);
+    Capture capture(report.pplik);
+    if (platform::FileExistsTolerant(core::rt().env(), "AAA.111")) {
+      print::Print(report.procedura);
+      print::NewLine();
+    }
+    RunGenerator(report);
+    complete = capture.End();
+  }
+  if (outcome) *outcome = ReportOutcome{report.pplik, complete};
+
+  if (platform::FileExistsTolerant(core::rt().env(), report.pplik)) {
+    ReadText(report.pplik);
+  } else {
+    console::ShowMessage("Brak pliku " + report.pplik);
+  }
+
+  console::SetColour("");
+  console::SetCursorShape(0);
+  console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
+  pdf::ConvertRequested(report.pplik, core::rt().Get<core::ProgramValues>().stacja);
+  return true;
+}
+
+}  // namespace skelbo2::report

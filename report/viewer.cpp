@@ -1,0 +1,333 @@
+#include "report/viewer.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <map>
+#include <span>
+#include <string_view>
+
+#include "console/calculator.h"
+#include "console/console.h"
+#include "console/error_report.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "pdf/pdf.h"
+#include "platform/cp852.h"
+#include "print/report_lines.h"
+#include "report/viewer_copy.h"
+#include "report/viewer_mail.h"
+#include "report/viewer_print.h"
+
+namespace skelbo2::report {
+
+// The viewer and the extraction helpers cut lines alike (print::CutLine).
+static_assert(kViewerReadBlock == print::kLineWindow && kViewerMaxRow == print::kLinePiece);
+
+namespace {
+
+// Reads up to buf.size() bytes at offset; a failed read counts as the end of the file.
+size_t ReadSome(platform::File& file, uint64_t offset, std::span<char> buf) {
+  auto got = file.ReadAt(offset, buf);
+  return got.ok() ? *got : 0;
+}
+
+// True when the two bytes just before pos are CR LF, i.e. pos starts a line.
+bool EndsLineBefore(platform::File& file, uint64_t pos) {
+  if (pos < 2) return false;
+  char two[2];
+  return ReadSome(file, pos - 2, two) == 2 && two[0] == '\r' && two[1] == '\n';
+}
+
+// The offset just past the last CR LF that lies wholly before end, 0 when there
+// is none. Scans backwards in blocks of the scan-buffer size, however far.
+uint64_t LineStartBefore(platform::File& file, uint64_t end) {
+  std::array<char, kViewerScanBlock> buf;
+  uint64_t hi = end;
+  int after = -1;  // the byte at hi when it lies before end, else -1
+  while (hi > 0) {
+    uint64_t lo = hi > buf.size() ? hi - buf.size() : 0;
+    size_t n = ReadSome(file, lo, std::span<char>(buf.data(), hi - lo));
+    if (n != hi - lo) return 0;  // unreadable: take the file start
+    if (after == '\n' && buf[n - 1] == '\r') return hi + 1;
+    for (size_t i = n - 1; i-- > 0;) {
+      if (buf[i] == '\r' && buf[i + 1] == '\n') return lo + i + 2;
+    }
+    after = static_cast<unsigned char>(buf[0]);
+    hi = lo;
+  }
+  return 0;
+}
+
+// Rows of one line begin every 998 bytes from its start; a line of m bytes
+// (without its CR LF) is max(1, ceil(m / 998)) rows.
+uint64_t RowsUpTo(uint64_t bytes) { return (bytes + kViewerMaxRow - 1) / kViewerMaxRow; }
+
+// The key table of this runtime: the scrolling keys at first use, then
+// whatever other modules add.
+struct ViewerCommands {
+  std::map<int, ViewerCommand> table;
+  bool filled = false;
+};
+
+ViewerState& Viewer() {
+  ViewerState* v = core::rt().Find<ViewerState>();
+  assert(v && "viewer state used outside ReadText");
+  return *v;
+}
+
+// --- Scrolling commands ---------------------------------------------------------
+
+void SeekAndFill(ViewerState& v, KeyLoopState&, uint64_t pos) {
+  v.handle.pos = pos;
+  FillArray();
+}
+
+void RewindAndFill(ViewerState& v, KeyLoopState&, uint64_t from, int rows) {
+  Rewind(v.handle, rows, from);
+  FillArray();
+}
+
+void LineUp(ViewerState& v, KeyLoopState& k) {
+  if (v.tex1[0] != 0) RewindAndFill(v, k, v.tex1[0], 1);
+}
+void PageUp(ViewerState& v, KeyLoopState& k) {
+  if (v.tex1[0] != 0) RewindAndFill(v, k, v.tex1[0], v.wysokosc_okna);
+}
+void LineDown(ViewerState& v, KeyLoopState& k) {
+  if (v.handle.pos < v.text_eof) SeekAndFill(v, k, v.tex1[1]);
+}
+void PageDown(ViewerState& v, KeyLoopState& k) {
+  // The position stands just past the window: the next page starts there.
+  if (v.handle.pos < v.text_eof) SeekAndFill(v, k, v.handle.pos);
+}
+void FileTop(ViewerState& v, KeyLoopState& k) { SeekAndFill(v, k, 0); }
+void LastPage(ViewerState& v, KeyLoopState& k) {
+  RewindAndFill(v, k, v.text_eof, v.wysokosc_okna);
+}
+
+// Horizontal offsets: steps of 8 from 1 (9, 17, ..., 793, 801, then the
+// limit 800), steps of 40 from 1 up to 401 and then 800.
+void ColumnsRight(ViewerState& v, KeyLoopState&) {
+  v.wyrown = v.wyrown < kViewerMaxOffset ? v.wyrown + 8 : kViewerMaxOffset;
+}
+void ColumnsLeft(ViewerState& v, KeyLoopState&) { v.wyrown = v.wyrown > 8 ? v.wyrown - 8 : 1; }
+void FarRight(ViewerState& v, KeyLoopState&) {
+  v.wyrown = v.wyrown < kViewerMaxOffset / 2 ? v.wyrown + 40 : kViewerMaxOffset;
+}
+void FarLeft(ViewerState& v, KeyLoopState&) { v.wyrown = v.wyrown > 40 ? v.wyrown - 40 : 1; }
+void FirstColumn(ViewerState& v, KeyLoopState&) { v.wyrown = 1; }
+
+// Alt-P copies the file named by PLIK (not necessarily the one shown) into
+// this station's request marker and ends the viewer; report capture makes the
+// PDF copy once the viewer has closed.
+void AskForPdf(ViewerState&, KeyLoopState& k) {
+  const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
+  k.plik_wyn = pdf::WriteRequestMarker(values.plik, values.stacja);
+  console::StuffKeys("\x1b");
+}
+
+std::map<int, ViewerCommand>& Commands() {
+  ViewerCommands& c = core::rt().Get<ViewerCommands>();
+  if (!c.filled) {
+    c.filled = true;
+    namespace key = platform::key;
+    c.table.emplace(key::kUp, LineUp);
+    c.table.emplace(key::kPgUp, PageUp);
+    c.table.emplace(key::kDown, LineDown);
+    c.table.emplace(key::kPgDn, PageDown);
+    c.table.emplace(key::kCtrlPgUp, FileTop);
+    c.table.emplace(key::kCtrlPgDn, LastPage);
+    c.table.emplace(key::kRight, ColumnsRight);
+    c.table.emplace(key::kLeft, ColumnsLeft);
+    c.table.emplace(key::kEnd, FarRight);
+    c.table.emplace(key::kHome, FarLeft);
+    c.table.emplace(key::kEnter, FirstColumn);
+    c.table.emplace(key::kAltP, AskForPdf);
+    c.table.emplace(key::kF5, PrintWholeFile);
+    c.table.emplace(key::kAltF5, PrintRange);
+    c.table.emplace(key::kCtrlF5, PrintAfterBlankLines);
+    c.table.emplace(key::kAltE, SendByMail);
+    c.table.emplace(key::kAltW, CopyAndEdit);
+    c.table.emplace(key::kAltT, CopyToText);
+    c.table.emplace(key::kAltB, CopyTable);
+    // The calculator puts the screen back itself: no repaint follows.
+    c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::Kalk(); });
+  }
+  return c.table;
+}
+
+// The row as shown from the horizontal offset: up to 80 bytes from the
+// 1-based position first, padded with blanks to 80.
+std::string ShownPart(const std::string& text, size_t first, size_t width) {
+  std::string shown = first - 1 < text.size() ? text.substr(first - 1, width) : std::string();
+  shown.resize(width, ' ');
+  return shown;
+}
+
+}  // namespace
+
+namespace {
+// Row 24: the file name, the keys and the highlighted key names.
+void WriteStatusLine(const std::string& name) {
+  std::string line = name;
+  if (line.size() < 23) line.resize(23, ' ');
+  line += "Keys: ^V<> PgUp PgDn     F5-Druk (Alt_F5)     Esc-Wyjscie";
+  console::SetColour("W");
+  console::WriteAt(console::kLastRow, 0, line);
+  console::SetColour("RG/N");
+  console::WriteAt(console::kLastRow, 0, name);
+  console::SetColour("W+");
+  console::WriteAt(console::kLastRow, 29, "\x18\x19\x1b\x1a PgUp PgDn");
+  console::WriteAt(console::kLastRow, 48, "F5");
+  console::WriteAt(console::kLastRow, 69, "Esc");
+}
+}  // namespace
+
+std::string FReadLine(TextHandle& handle) {
+  std::array<char, kViewerReadBlock> buf;
+  size_t r = ReadSome(*handle.file, handle.pos, buf);
+  if (r == 0) return {};
+  print::LineCut cut = print::CutLine(std::string_view(buf.data(), r));
+  handle.pos += cut.advance;
+  return std::string(buf.data(), cut.length);
+}
+
+uint64_t Rewind(TextHandle& handle, int n, uint64_t position) {
+  platform::File& file = *handle.file;
+  uint64_t pos = position;
+  while (n > 0 && pos > 0) {
+    // The line above pos: the one ending in the CR LF just before pos, or, when
+    // pos lies inside a long line, that line itself.
+    bool whole_line = EndsLineBefore(file, pos);
+    uint64_t end = whole_line ? pos - 2 : pos;
+    uint64_t start = LineStartBefore(file, end);
+    // Rows of that line that begin before pos: all of them for a whole line,
+    // those before pos when pos is one of its rows (or the end of the file).
+    uint64_t rows = std::max<uint64_t>(1, RowsUpTo(end - start));
+    if (rows >= static_cast<uint64_t>(n)) {
+      pos = start + (rows - n) * kViewerMaxRow;
+      n = 0;
+    } else {
+      n -= static_cast<int>(rows);
+      pos = start;
+    }
+  }
+  handle.pos = pos;
+  return pos;
+}
+
+int FillArray() {
+  ViewerState& v = *core::rt().Find<ViewerState>();
+  size_t h = static_cast<size_t>(v.wysokosc_okna);
+  v.tex1.resize(h);
+  v.tex2.resize(h);
+  size_t i = 0;
+  while (i < h) {
+    v.tex1[i] = v.handle.pos;
+    v.tex2[i] = FReadLine(v.handle);
+    ++i;
+    if (v.handle.pos >= v.text_eof) break;
+  }
+  for (; i < h; ++i) {
+    v.tex1[i] = v.text_eof;
+    v.tex2[i].clear();
+  }
+  return 0;
+}
+
+int DispArray() {
+  ViewerState& v = Viewer();
+  if (v.byles_tu && v.wyrown == v.l_wyrown && static_cast<int64_t>(v.tex1[0]) == v.l_tex1_1) {
+    return console::ReadKey();
+  }
+  v.byles_tu = true;
+  console::StuffKeys();
+  console::SetColour(v.help ? "" : "N/W");
+  console::ClearRect(v.gora, v.lewy, v.dol, v.prawy);
+  v.keypress = console::ReadKey();
+  const size_t width = static_cast<size_t>(v.szerokosc_okna);
+  for (v.licznik = 1; v.licznik <= v.wysokosc_okna; ++v.licznik) {
+    const std::string& line = v.tex2[v.licznik - 1];
+    size_t first = static_cast<size_t>(v.wyrown);
+    if (v.help) {
+      // A help line that begins with byte 0xFF is highlighted; the marker
+      // itself is not shown.
+      bool marked = !line.empty() && static_cast<unsigned char>(line[0]) == 0xFF;
+      console::SetColour(marked ? "W+" : "");
+      if (marked) ++first;
+    }
+    console::WriteAt(v.gora + v.licznik - 1, v.lewy, ShownPart(line, first, width));
+    v.keypress = console::ReadKey();
+  }
+  v.l_wyrown = v.wyrown;
+  v.l_tex1_1 = static_cast<int64_t>(v.tex1[0]);
+  return v.keypress;
+}
+
+int ReadText(std::string_view name, int, int, int, int, int) {
+  console::CallPlace place("READTEXT");
+  ViewerState v;
+  core::ScopedValue<ViewerState> installed(v);
+  v.plik_tekstowy = std::string(name);
+  v.help = platform::StartsWithNoCase(name, "POMOC.TXT");
+  if (v.help) v.dol = 22;
+  v.wysokosc_okna = v.dol - v.gora + 1;
+  v.szerokosc_okna = v.prawy - v.lewy + 1;
+  v.tex1.assign(v.wysokosc_okna, 0);
+  v.tex2.assign(v.wysokosc_okna, std::string(80, ' '));
+
+  platform::OpenOptions opts;
+  opts.access = platform::Access::kRead;
+  opts.share = platform::Share::kShared;
+  auto file = core::rt().env().Open(name, opts);
+  if (!file.ok()) {
+    console::SetColour("");
+    return 0;
+  }
+  v.handle.file = std::move(*file);
+
+  std::string screen = console::SaveRect(0, 0, console::kLastRow, console::kLastCol);
+  console::SetCursorShape(0);
+  WriteStatusLine(v.plik_tekstowy);
+  if (v.help) {
+    console::SetColour("W+/R");
+    console::ClearRect(23, 0, 23, console::kLastCol);
+    console::SetColour("");
+  } else {
+    console::SetColour("N/W");
+  }
+
+  auto size = v.handle.file->Size();
+  v.text_eof = size.ok() ? *size : 0;
+  v.handle.pos = 0;
+  FillArray();
+  v.keypress = DispArray();
+  ProcessKey();
+
+  console::RestoreRect(0, 0, console::kLastRow, console::kLastCol, screen);
+  v.handle.file.reset();
+  console::SetColour("");
+  return 0;
+}
+
+int ProcessKey() {
+  console::CallPlace place("PROCESS_KEY");
+  ViewerState& v = Viewer();
+  KeyLoopState k;
+  core::ScopedValue<KeyLoopState> installed(k);
+  while (v.keypress != platform::key::kEsc) {
+    auto& table = Commands();
+    auto it = table.find(v.keypress);
+    if (it == table.end()) {
+      v.keypress = console::ReadKey(0);
+      continue;
+    }
+    ViewerCommand command = it->second;  // a command may change the table
+    command(v, k);
+    v.keypress = DispArray();
+  }
+  return 0;
+}
+
+}  // namespace skelbo2::report
