@@ -108,10 +108,10 @@ bool InitDbf() {
   }
 
   core::ProgramValues& values = Values();
-  values.hh = PeriodDir(areas.Current()->FieldGet(areas.Current()->FieldPos("BMR")).text());
+  values.period_dir = PeriodDir(areas.Current()->FieldGet(areas.Current()->FieldPos("BMR")).text());
 
   areas.Select(kAssortmentArea);
-  const std::string table = values.hh + "\\as";
+  const std::string table = values.period_dir + "\\as";
   const std::string unavailable = "Plik " + table + " niedostepny";
   if (!platform::FileExistsTolerant(core::rt().env(), table + ".dbf")) {
     console::ClearScreen();
@@ -138,7 +138,7 @@ bool OutNet() {
   areas.Select(kFirmaArea);
   if (tables::Table* firma = areas.Current()) {
     if (RecLock(kSlotLockSeconds)) {
-      WriteSlots(*firma, WithSlot(SlotsOf(*firma), Values().stacja, '0'));
+      WriteSlots(*firma, WithSlot(SlotsOf(*firma), Values().station, '0'));
       firma->Unlock();
     }
   }

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   s2::console::AttachBackend(std::move(terminal));
-  s2::console::InstallErrorSys(argv[0] ? argv[0] : "skelbo2");
+  s2::console::InstallErrorReport(argv[0] ? argv[0] : "skelbo2");
 
   s2::app::InstallQuitNet();
 

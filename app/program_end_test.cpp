@@ -61,7 +61,7 @@ class QuitNetDeathTest : public ::testing::Test {
   }
   // The program's start as main makes it, with "Quit" answered to every alert.
   static void QuitAtEveryAlert(console::HeadlessSession& session) {
-    console::InstallErrorSys("skelbo2");
+    console::InstallErrorReport("skelbo2");
     session.backend().SetIdleHook([&session] { session.backend().PushKey('q'); });
     app::InstallQuitNet();
   }

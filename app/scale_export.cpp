@@ -265,22 +265,22 @@ bool ExportToScales() {
   // A drive mapped to a fresh folder has no "Program Files" yet: make it too.
   (void)env.MakeDir(kScaleFolderParent);
   (void)env.MakeDir(kScaleFolder);
-  values.plik2 = std::string(kScaleFile);
-  (void)env.Delete(values.plik2);
+  values.scale_file = std::string(kScaleFile);
+  (void)env.Delete(values.scale_file);
   (void)env.MakeDir(kReportFolder);
-  values.plik = std::string(kReportFile);
+  values.report_file = std::string(kReportFile);
 
   RegisterReportFunctions();
   report::ReportOutcome outcome;
-  report::ViewDruk("Skelbo2_txt", values.plik, {}, &outcome);
+  report::ViewDruk("Skelbo2_txt", values.report_file, {}, &outcome);
 
-  if (!outcome.complete && outcome.file == values.plik) {
+  if (!outcome.complete && outcome.file == values.report_file) {
     // A cut file would give the scales a cut last record and no article after
     // it; without a TX.TXT they keep the data they have.
-    (void)env.Delete(values.plik2);
+    (void)env.Delete(values.scale_file);
     console::ShowWarning(kIncompleteMessage, kIncompleteSeconds);
   } else {
-    CopyReportFile(values.plik, values.plik2, values.stacja);
+    CopyReportFile(values.report_file, values.scale_file, values.station);
   }
   areas.Select(kAssortmentArea);
   areas.Close();

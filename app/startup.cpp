@@ -72,8 +72,8 @@ void Main() {
   console::ShowMessageStaying("PROSZE CZEKAC");
 
   core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-  values.stacja = InNet();
-  if (values.stacja == 0) throw core::ProgramExit{0};
+  values.station = InNet();
+  if (values.station == 0) throw core::ProgramExit{0};
   if (!InitDbf()) {
     OutNet();
     throw core::ProgramExit{0};

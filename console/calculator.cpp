@@ -1,8 +1,8 @@
 // The pop-up calculator: its screen, its key loop and its states.
 //
-// States: the first operand is typed (OBRABIANE "A", DZIALANIE its sign),
-// the second operand is typed (OBRABIANE "B", DZIALANIE the pending
-// operator), and after = (OBRABIANE "B", DZIALANIE a blank: digits are
+// States: the first operand is typed (typing_ 'A', pending_op_ its sign),
+// the second operand is typed (typing_ 'B', pending_op_ the pending
+// operator), and after = (typing_ 'B', pending_op_ a blank: digits are
 // ignored until an operator continues with the result).
 #include "console/calculator.h"
 
@@ -22,7 +22,7 @@
 namespace skelbo2::console {
 namespace {
 
-constexpr int kTapeBottom = 22;  // GORA of an empty tape
+constexpr int kTapeBottom = 22;  // the tape's top row while it is empty
 constexpr int kEntryRow = 23;
 constexpr int kCaptionRow = 24;
 constexpr int kMinColumn = 1;
@@ -32,7 +32,7 @@ constexpr char kBoxColour[] = "B/B";
 constexpr char kCaptionColour[] = "N/B";
 constexpr char kEntryColour[] = "W+/RB";
 constexpr char kTapeColour[] = "N/W";
-constexpr char kAfterEquals = ' ';  // DZIALANIE after = until an operator comes
+constexpr char kAfterEquals = ' ';  // pending_op_ after = until an operator comes
 
 bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 
@@ -50,17 +50,17 @@ int NextCode() {
   return code == 0 ? key::kEsc : code;
 }
 
-// The calculator's values, alive while KALKULATOR runs.
+// The calculator's values, alive while RunCalculator runs.
 class Calculator {
  public:
-  Calculator() : lx_(core::rt().suite().lx_kalk) {}
+  Calculator() : column_(core::rt().suite().calculator_column) {}
 
   void Run() {
     Start();
     int code = 0;
     do {
       code = NextCode();
-      zn_ = CharOf(code);
+      key_char_ = CharOf(code);
       HandleKey();
     } while (code != key::kEsc);
     Leave();
@@ -75,18 +75,18 @@ class Calculator {
     colour_ = GetColour();
     shape_ = CursorShape();
     screen_ = SaveRect();
-    lx_ = std::clamp(lx_, kMinColumn, kMaxColumn);
+    column_ = std::clamp(column_, kMinColumn, kMaxColumn);
     SetHotKey(',');
     SetHotKey('.');
-    ZerAb();
+    Reset();
     if (const ActiveField* field = CurrentRead()) {
       core::Value value = field->variable.Get();
       if (value.is_number()) {
-        sa_liczby_ = true;
+        from_number_field_ = true;
         target_ = field->variable;
         double v = value.number();
         bool whole = v == std::floor(v);
-        if (!(whole && v > 0 && v < 20)) ZerAb(v);
+        if (!(whole && v > 0 && v < 20)) Reset(v);
       }
     }
     SetCursorShape(0);
@@ -99,10 +99,10 @@ class Calculator {
     // The shape it had, not simply a visible cursor: the viewer hides its
     // cursor and does not hide it again afterwards.
     SetCursorShape(shape_);
-    if (sa_liczby_) {
+    if (from_number_field_) {
       core::Value old = target_.Get();
       core::Number n = old.is_number() ? old.num() : core::Number{};
-      n.value = kalk::Value(kalk::IsZero(b_) ? a_ : b_);
+      n.value = calculator::Value(calculator::IsZero(b_) ? a_ : b_);
       target_.Set(n);
     }
     StuffKeys();
@@ -110,138 +110,139 @@ class Calculator {
 
   // --- Keys -------------------------------------------------------------------
   void HandleKey() {
-    if (IsOperator(zn_) || zn_ == '=' || zn_ == key::kEnter) {
-      DajWynik();
-    } else if ((zn_ >= '0' && zn_ <= '9') || zn_ == '.' || zn_ == key::kBackspace) {
-      Doklej(obrabiane_ == 'A' ? a_ : b_);
-    } else if (zn_ == 'c' || zn_ == 'C') {
-      ZerAb();
-    } else if (zn_ == 'm' || zn_ == 'M') {
-      core::rt().suite().m_kalk = kalk::IsZero(b_) ? a_ : b_;
-    } else if (zn_ == 'n' || zn_ == 'N') {
-      std::string& memory = core::rt().suite().m_kalk;
+    if (IsOperator(key_char_) || key_char_ == '=' || key_char_ == key::kEnter) {
+      TakeOperator();
+    } else if ((key_char_ >= '0' && key_char_ <= '9') || key_char_ == '.' ||
+               key_char_ == key::kBackspace) {
+      TypeKey(typing_ == 'A' ? a_ : b_);
+    } else if (key_char_ == 'c' || key_char_ == 'C') {
+      Reset();
+    } else if (key_char_ == 'm' || key_char_ == 'M') {
+      core::rt().suite().calculator_memory = calculator::IsZero(b_) ? a_ : b_;
+    } else if (key_char_ == 'n' || key_char_ == 'N') {
+      std::string& memory = core::rt().suite().calculator_memory;
       if (!memory.empty()) {
         StuffKeys("\r" + platform::RemoveBlanks(memory));
         memory.clear();
       }
-    } else if (zn_ == key::kLeft) {
-      if (lx_ > kMinColumn) Move(-1);
-    } else if (zn_ == key::kRight) {
-      if (lx_ < kMaxColumn) Move(1);
+    } else if (key_char_ == key::kLeft) {
+      if (column_ > kMinColumn) Move(-1);
+    } else if (key_char_ == key::kRight) {
+      if (column_ < kMaxColumn) Move(1);
     }
   }
 
-  // _ZER_AB: a clean calculator, optionally starting from a number.
-  void ZerAb(std::optional<double> start = std::nullopt) {
+  // A clean calculator, optionally starting from a number (the system's _ZER_AB).
+  void Reset(std::optional<double> start = std::nullopt) {
     RestoreRect(0, 0, kLastRow, kLastCol, screen_);
-    obrabiane_ = 'A';
-    dzialanie_ = '+';
-    a_ = kalk::Zero();
+    typing_ = 'A';
+    pending_op_ = '+';
+    a_ = calculator::Zero();
     if (start) {
       bool whole = *start == std::floor(*start);
-      a_ = core::FormatNumber(*start, kalk::kWidth, whole ? 0 : 2);
+      a_ = core::FormatNumber(*start, calculator::kWidth, whole ? 0 : 2);
     }
-    b_ = kalk::Zero();
-    zn_ = ' ';
+    b_ = calculator::Zero();
+    key_char_ = ' ';
     SetColour(kBoxColour);
-    ClearRect(kTapeBottom, lx_ - 1, kCaptionRow, lx_ + kalk::kWidth);
+    ClearRect(kTapeBottom, column_ - 1, kCaptionRow, column_ + calculator::kWidth);
     SetColour(kCaptionColour);
-    WriteAt(kCaptionRow, lx_, kCaption);
+    WriteAt(kCaptionRow, column_, kCaption);
     SetColour(kTapeColour);
-    ClearRect(kTapeBottom, lx_, kTapeBottom, Right());
-    gora_ = kTapeBottom;
+    ClearRect(kTapeBottom, column_, kTapeBottom, Right());
+    tape_top_ = kTapeBottom;
     ShowEntry(a_);
   }
 
-  // _DOKLEJ: one key of the operand being typed; a change whose display
-  // form would not fit the entry line is undone.
-  void Doklej(std::string& operand) {
-    if (dzialanie_ == kAfterEquals) return;
+  // One key of the operand being typed (the system's _DOKLEJ); a change
+  // whose display form would not fit the entry line is undone.
+  void TypeKey(std::string& operand) {
+    if (pending_op_ == kAfterEquals) return;
     const std::string t = platform::RemoveBlanks(operand);
     const int length = static_cast<int>(t.size());
     std::string next = t;
-    if (zn_ == '0') {
-      if (t != "0" && length < kalk::kWidth) next = t + '0';
-    } else if (zn_ >= '1' && zn_ <= '9') {
-      if (t == "0") next = std::string(1, zn_);
-      else if (length < kalk::kWidth) next = t + zn_;
-    } else if (zn_ == '.') {
-      if (t.find('.') == std::string::npos && length < kalk::kWidth) next = t + '.';
-    } else if (zn_ == key::kBackspace) {
+    if (key_char_ == '0') {
+      if (t != "0" && length < calculator::kWidth) next = t + '0';
+    } else if (key_char_ >= '1' && key_char_ <= '9') {
+      if (t == "0") next = std::string(1, key_char_);
+      else if (length < calculator::kWidth) next = t + key_char_;
+    } else if (key_char_ == '.') {
+      if (t.find('.') == std::string::npos && length < calculator::kWidth) next = t + '.';
+    } else if (key_char_ == key::kBackspace) {
       if (length > 1) next = t.substr(0, length - 1);
-      else if (length == 1 && !kalk::IsZero(operand)) next = "0";
+      else if (length == 1 && !calculator::IsZero(operand)) next = "0";
     }
-    if (static_cast<int>(kalk::DisplayForm(next).size()) > kalk::kWidth) return;
-    operand = kalk::Operand(next);
+    if (static_cast<int>(calculator::DisplayForm(next).size()) > calculator::kWidth) return;
+    operand = calculator::Operand(next);
     ShowEntry(operand);
   }
 
-  // _DAJ_WYNIK: an operator, = or Enter.
-  void DajWynik() {
-    const bool equals = zn_ == '=' || zn_ == key::kEnter;
-    if (obrabiane_ == 'A') {
-      if (kalk::IsZero(a_)) {
+  // An operator, = or Enter (the system's _DAJ_WYNIK).
+  void TakeOperator() {
+    const bool equals = key_char_ == '=' || key_char_ == key::kEnter;
+    if (typing_ == 'A') {
+      if (calculator::IsZero(a_)) {
         // The sign of the first operand.
-        if (zn_ == '-') {
-          dzialanie_ = '-';
+        if (key_char_ == '-') {
+          pending_op_ = '-';
           SayOperator('-');
-          a_ = kalk::Zero();
+          a_ = calculator::Zero();
           ShowEntry(a_);
-        } else if (zn_ == '+') {
-          if (dzialanie_ == '-') {
+        } else if (key_char_ == '+') {
+          if (pending_op_ == '-') {
             SetColour(kTapeColour);
             WriteAt(kTapeBottom, Right(), " ");
           }
-          dzialanie_ = '+';
-          a_ = kalk::Zero();
+          pending_op_ = '+';
+          a_ = calculator::Zero();
           ShowEntry(a_);
         }
         return;
       }
       if (equals) return;
-      if (dzialanie_ == '-') a_ = kalk::Operand("-" + platform::RemoveBlanks(a_));
+      if (pending_op_ == '-') a_ = calculator::Operand("-" + platform::RemoveBlanks(a_));
       SayNumber(a_);
-      Puste();
-      dzialanie_ = zn_;
-      SayOperator(zn_);
+      FeedTape();
+      pending_op_ = key_char_;
+      SayOperator(key_char_);
       ShowEntry(b_);
-      obrabiane_ = 'B';
+      typing_ = 'B';
       return;
     }
 
     if (!equals) {
-      if (dzialanie_ == kAfterEquals) {
-        Puste();
+      if (pending_op_ == kAfterEquals) {
+        FeedTape();
         SayNumber(a_);
-        Puste();
-        SayOperator(zn_);
+        FeedTape();
+        SayOperator(key_char_);
         ShowEntry(b_);
       }
-      if (!kalk::IsZero(b_)) {
-        Puste();
+      if (!calculator::IsZero(b_)) {
+        FeedTape();
         SayNumber(b_);
-        Puste();
+        FeedTape();
         SaySeparator();
-        a_ = Wynik();
-        Puste();
+        a_ = Calculate();
+        FeedTape();
         SayNumber(a_);
-        Puste();
+        FeedTape();
       }
-      SayOperator(zn_);
-      b_ = kalk::Zero();
+      SayOperator(key_char_);
+      b_ = calculator::Zero();
       ShowEntry(b_);
-      dzialanie_ = zn_;
+      pending_op_ = key_char_;
       return;
     }
 
-    if (kalk::IsZero(b_) || dzialanie_ == kAfterEquals) return;
-    Puste();
+    if (calculator::IsZero(b_) || pending_op_ == kAfterEquals) return;
+    FeedTape();
     SayNumber(b_);
-    Puste();
+    FeedTape();
     SaySeparator();
-    a_ = Wynik();
+    a_ = Calculate();
     ShowEntry(a_);
-    b_ = kalk::Zero();
+    b_ = calculator::Zero();
     // The next key decides: an operator carries on from the result at once;
     // anything else leaves digits ignored until one comes. Either way the
     // key goes back to the typeahead for the loop to handle.
@@ -249,69 +250,73 @@ class Calculator {
     if (next != '\0') StuffKeys(std::string(1, next));
     else StuffKeys();
     if (IsOperator(next)) {
-      dzialanie_ = next;
-      Puste();
+      pending_op_ = next;
+      FeedTape();
       SayNumber(a_);
-      Puste();
+      FeedTape();
       SayOperator(next);
       ShowEntry(b_);
     } else {
-      dzialanie_ = kAfterEquals;
+      pending_op_ = kAfterEquals;
     }
   }
 
-  // _WYNIK and _STRYJ: the pending operation on A and B.
-  std::string Wynik() {
-    std::string result = kalk::Compute(a_, dzialanie_, b_);
-    if (kalk::IsOverflow(result)) LineOut("\a");
+  // The pending operation on the two operands (calculator::Compute); a
+  // result that does not fit rings the bell.
+  std::string Calculate() {
+    std::string result = calculator::Compute(a_, pending_op_, b_);
+    if (calculator::IsOverflow(result)) LineOut("\a");
     return result;
   }
 
   // --- Tape ---------------------------------------------------------------------
-  // PUSTE: the tape grows by one row; row 22 is then empty.
-  void Puste() {
+  // The tape grows by one row; row 22 is then empty (the system's PUSTE).
+  void FeedTape() {
     SetColour(kTapeColour);
-    if (gora_ - 1 >= 0) ClearRect(gora_ - 1, lx_, gora_ - 1, Right());
-    gora_ = std::max(0, gora_ - 1);
-    ScrollRect(gora_, lx_, kTapeBottom, Right(), 1);
+    if (tape_top_ - 1 >= 0) ClearRect(tape_top_ - 1, column_, tape_top_ - 1, Right());
+    tape_top_ = std::max(0, tape_top_ - 1);
+    ScrollRect(tape_top_, column_, kTapeBottom, Right(), 1);
   }
 
-  // _SAY_XY: the non-blank characters of text on the tape's bottom row from col.
-  void SayXy(int col, std::string_view text) {
+  // The non-blank characters of text on the tape's bottom row from col (the
+  // system's _SAY_XY).
+  void WriteOnTape(int col, std::string_view text) {
     SetColour(kTapeColour);
     for (size_t i = 0; i < text.size(); ++i)
       if (text[i] != ' ') WriteAt(kTapeBottom, col + static_cast<int>(i), text.substr(i, 1));
   }
-  void SayNumber(const std::string& operand) { SayXy(lx_, kalk::DisplayCut(operand)); }
-  void SayOperator(char op) { SayXy(Right(), std::string(1, op)); }
-  void SaySeparator() { SayXy(lx_, std::string(kalk::kWidth, '-')); }
+  void SayNumber(const std::string& operand) {
+    WriteOnTape(column_, calculator::DisplayCut(operand));
+  }
+  void SayOperator(char op) { WriteOnTape(Right(), std::string(1, op)); }
+  void SaySeparator() { WriteOnTape(column_, std::string(calculator::kWidth, '-')); }
 
   void ShowEntry(const std::string& operand) {
     SetColour(kEntryColour);
-    WriteAt(kEntryRow, lx_, kalk::DisplayCut(operand));
+    WriteAt(kEntryRow, column_, calculator::DisplayCut(operand));
   }
 
   // Moves the calculator with its tape one column.
   void Move(int by) {
-    std::string tape = SaveRect(gora_, lx_, kTapeBottom, Right());
-    std::string box = SaveRect(kTapeBottom, lx_ - 1, kCaptionRow, lx_ + kalk::kWidth);
+    std::string tape = SaveRect(tape_top_, column_, kTapeBottom, Right());
+    std::string box = SaveRect(kTapeBottom, column_ - 1, kCaptionRow, column_ + calculator::kWidth);
     RestoreRect(0, 0, kLastRow, kLastCol, screen_);
-    lx_ += by;
-    RestoreRect(gora_, lx_, kTapeBottom, Right(), tape);
-    RestoreRect(kTapeBottom, lx_ - 1, kCaptionRow, lx_ + kalk::kWidth, box);
+    column_ += by;
+    RestoreRect(tape_top_, column_, kTapeBottom, Right(), tape);
+    RestoreRect(kTapeBottom, column_ - 1, kCaptionRow, column_ + calculator::kWidth, box);
   }
 
-  int Right() const { return lx_ + kalk::kWidth - 1; }
+  int Right() const { return column_ + calculator::kWidth - 1; }
 
-  int& lx_;                     // LX_KALK
-  std::string a_ = kalk::Zero();  // A
-  std::string b_ = kalk::Zero();  // B
-  char dzialanie_ = '+';        // DZIALANIE
-  char obrabiane_ = 'A';        // OBRABIANE
-  char zn_ = ' ';               // ZN
-  int gora_ = kTapeBottom;      // GORA
-  bool sa_liczby_ = false;      // SA_LICZBY
-  VarHandle target_;            // the variable of the field being entered (NAZ_GET)
+  int& column_;                         // the box's first column, kept for the whole run
+  std::string a_ = calculator::Zero();  // the first operand, then the result
+  std::string b_ = calculator::Zero();  // the second operand
+  char pending_op_ = '+';               // the sign or operator waiting for b_
+  char typing_ = 'A';                   // the operand being typed: 'A' or 'B'
+  char key_char_ = ' ';                 // the character of the key being handled
+  int tape_top_ = kTapeBottom;          // the tape's top row
+  bool from_number_field_ = false;      // opened from a numeric entry field
+  VarHandle target_;                    // that field's variable
   // The screen as it was at the start.
   int row_ = 0, col_ = 0, shape_ = 0;
   std::string colour_;
@@ -320,18 +325,18 @@ class Calculator {
 
 }  // namespace
 
-bool Kalkulator() {
+bool RunCalculator() {
   CallPlace place("KALKULATOR");
   Calculator calculator;
   calculator.Run();
   return true;
 }
 
-void Kalk() {
+void OpenCalculator() {
   CallPlace place("KALK");
   SetHotKey(key::kAltK);
-  Kalkulator();
-  SetHotKey(key::kAltK, Kalk);
+  RunCalculator();
+  SetHotKey(key::kAltK, OpenCalculator);
 }
 
 }  // namespace skelbo2::console

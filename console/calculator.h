@@ -1,12 +1,14 @@
 // The pop-up calculator: an adding machine with a paper tape over whatever is
 // on the screen.
 //
-// A box at the bottom of the screen (rows 22 to 24, columns LX_KALK - 1 to
-// LX_KALK + 19, "B/B") holds the caption "+ - * /  KALKULATOR" (row 24,
-// "N/B"), the entry line (row 23, "W+/RB") and the bottom of the tape (row
-// 22, "N/W"); the tape grows upwards from row 22 to row 0 and then scrolls.
-// LX_KALK is rt().suite().lx_kalk (1 to 60), the memory M_KALK is
-// rt().suite().m_kalk; both outlive the calculator.
+// A box at the bottom of the screen (rows 22 to 24, columns C - 1 to C + 19,
+// "B/B", C the calculator's column) holds the caption "+ - * /  KALKULATOR"
+// (row 24, "N/B"), the entry line (row 23, "W+/RB") and the bottom of the tape
+// (row 22, "N/W"); the tape grows upwards from row 22 to row 0 and then
+// scrolls.
+// The column is rt().suite().calculator_column (1 to 60, the suite's LX_KALK),
+// the memory rt().suite().calculator_memory (the suite's M_KALK); both outlive
+// the calculator.
 //
 // Keys (only the low byte of a key code counts, so code 304 is the digit 0):
 //   0-9 . ,       the operand being typed ("," is "."); Backspace drops its
@@ -36,11 +38,11 @@
 namespace skelbo2::console {
 
 // The system's KALK: unbinds the hot key Alt-K, runs the calculator, then
-// binds Alt-K to KALK, so that from its first use on the calculator also
+// binds Alt-K to OpenCalculator, so that from its first use on the calculator also
 // opens from field entry.
-void Kalk();
+void OpenCalculator();
 
 // The system's KALKULATOR: runs the calculator until Esc; returns true.
-bool Kalkulator();
+bool RunCalculator();
 
 }  // namespace skelbo2::console

@@ -14,7 +14,7 @@
 
 #include "platform/cp852.h"
 
-namespace skelbo2::console::kalk {
+namespace skelbo2::console::calculator {
 namespace {
 
 __extension__ typedef __int128 Int;
@@ -215,4 +215,4 @@ std::string Compute(std::string_view a, char op, std::string_view b) {
   return q ? ResultText(*q) : kStars;
 }
 
-}  // namespace skelbo2::console::kalk
+}  // namespace skelbo2::console::calculator

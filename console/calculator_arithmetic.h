@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace skelbo2::console::kalk {
+namespace skelbo2::console::calculator {
 
 inline constexpr int kWidth = 19;  // operands, the entry line and the tape
 
@@ -55,4 +55,4 @@ std::string Compute(std::string_view a, char op, std::string_view b);
 // Whether a result is the 19 "*" of a value that did not fit.
 bool IsOverflow(std::string_view operand);
 
-}  // namespace skelbo2::console::kalk
+}  // namespace skelbo2::console::calculator

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-namespace skelbo2::console::kalk {
+namespace skelbo2::console::calculator {
 namespace {
 
 struct FormCase {
@@ -96,4 +96,4 @@ TEST(OperandValue, ZeroTestIsNumeric) {
 }
 
 }  // namespace
-}  // namespace skelbo2::console::kalk
+}  // namespace skelbo2::console::calculator

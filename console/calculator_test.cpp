@@ -43,7 +43,7 @@ class Calculator : public ::testing::Test {
   }
 
   platform::HeadlessBackend& kb() { return session_.backend(); }
-  int& Lx() { return core::rt().suite().lx_kalk; }
+  int& Column() { return core::rt().suite().calculator_column; }
 
   // Keys typed one after another, a second apart, as a person types: the
   // calculator empties the typeahead when it starts, and these arrive later.
@@ -62,13 +62,13 @@ class Calculator : public ::testing::Test {
     });
   }
 
-  // Runs KALK over the typed keys; when they are used up, looks at the
+  // Runs OpenCalculator over the typed keys; when they are used up, looks at the
   // calculator (entry line and tape) and leaves with Esc.
   void RunAndLook(const std::vector<int>& codes) {
     Type(codes);
     OnIdle([this] {
-      entry_ = TrimLeft(kb().Row(23).substr(Lx(), 19));
-      entry_attr_ = kb().AttrAt(23, Lx());
+      entry_ = TrimLeft(kb().Row(23).substr(Column(), 19));
+      entry_attr_ = kb().AttrAt(23, Column());
       tape_ = Tape();
       for (int row = 0; row <= kLastRow; ++row) {
         open_rows_[row] = kb().Row(row);
@@ -76,15 +76,16 @@ class Calculator : public ::testing::Test {
       }
       kb().PushKey(key::kEsc);
     });
-    Kalk();
+    OpenCalculator();
   }
 
   // The tape from its top row down to row 22, each row without its left blanks.
   std::vector<std::string> Tape() {
     int top = 22;
-    while (top > 0 && kb().AttrAt(top - 1, Lx()) == kTapeAttr) --top;
+    while (top > 0 && kb().AttrAt(top - 1, Column()) == kTapeAttr) --top;
     std::vector<std::string> rows;
-    for (int row = top; row <= 22; ++row) rows.push_back(TrimLeft(kb().Row(row).substr(Lx(), 19)));
+    for (int row = top; row <= 22; ++row)
+      rows.push_back(TrimLeft(kb().Row(row).substr(Column(), 19)));
     return rows;
   }
 
@@ -162,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Calculator, MemoryOutlivesTheCalculatorAndIsTypedInOnce) {
   RunAndLook(K("123m"));
-  EXPECT_EQ(core::rt().suite().m_kalk, std::string(16, ' ') + "123");
+  EXPECT_EQ(core::rt().suite().calculator_memory, std::string(16, ' ') + "123");
   RunAndLook(K("n"));
   EXPECT_EQ(entry_, "123");
-  EXPECT_EQ(core::rt().suite().m_kalk, "");
+  EXPECT_EQ(core::rt().suite().calculator_memory, "");
   RunAndLook(K("n"));  // nothing stored: nothing typed
   EXPECT_EQ(entry_, "0");
 }
@@ -199,12 +200,12 @@ void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 class Moves : public Calculator, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(Moves, CarryTheBoxAndTheTape) {
-  Lx() = GetParam().from;
+  Column() = GetParam().from;
   std::vector<int> keys = K("12+3+");
   keys.insert(keys.end(), GetParam().keys.begin(), GetParam().keys.end());
   RunAndLook(keys);
   const int to = GetParam().to;
-  EXPECT_EQ(Lx(), to);
+  EXPECT_EQ(Column(), to);
   EXPECT_EQ(OpenRow(24, to, 19), "+ - * /  KALKULATOR");
   EXPECT_EQ(OpenAttr(24, to - 1), kBoxAttr);
   EXPECT_EQ(OpenAttr(24, to + 19), kBoxAttr);
@@ -227,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Moves,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Calculator, ColumnOutOfRangeIsTakenAsTheNearestEdge) {
-  Lx() = 75;
+  Column() = 75;
   RunAndLook({});
-  EXPECT_EQ(Lx(), 60);
+  EXPECT_EQ(Column(), 60);
   EXPECT_EQ(OpenRow(24, 60, 19), "+ - * /  KALKULATOR");
 }
 
@@ -259,10 +260,10 @@ TEST_F(Calculator, EscPutsBackEveryCellTheCursorItsShapeAndTheColours) {
   bool reached_top = false;
   Type(keys);
   OnIdle([&] {
-    reached_top = kb().AttrAt(0, Lx()) == kTapeAttr && kb().AttrAt(22, Lx()) == kTapeAttr;
+    reached_top = kb().AttrAt(0, Column()) == kTapeAttr && kb().AttrAt(22, Column()) == kTapeAttr;
     kb().PushKey(key::kEsc);
   });
-  Kalk();
+  OpenCalculator();
 
   EXPECT_TRUE(reached_top);
   for (int row = 0; row <= kLastRow; ++row) {
@@ -273,22 +274,22 @@ TEST_F(Calculator, EscPutsBackEveryCellTheCursorItsShapeAndTheColours) {
   EXPECT_EQ(kb().cursor_col(), 7);
   EXPECT_EQ(kb().cursor_shape(), 2);
   EXPECT_EQ(GetColour(), colours);
-  EXPECT_EQ(Lx(), 31);  // the column is kept for the next time
+  EXPECT_EQ(Column(), 31);  // the column is kept for the next time
 }
 
 TEST_F(Calculator, TypeaheadIsEmptiedOnBothEnds) {
   kb().PushKeys({'9', '9'});  // typed before the calculator opened
   Type(K("5"));
   OnIdle([this] {
-    entry_ = TrimLeft(kb().Row(23).substr(Lx(), 19));
+    entry_ = TrimLeft(kb().Row(23).substr(Column(), 19));
     kb().PushKeys({key::kEsc, '7'});  // typed with the Esc
   });
-  Kalk();
+  OpenCalculator();
   EXPECT_EQ(entry_, "5");
   EXPECT_EQ(NextKey(), 0);
 }
 
-TEST_F(Calculator, KalkBindsAltKAfterItsFirstUseAndTakesCommaAndPointBindings) {
+TEST_F(Calculator, OpenCalculatorBindsAltKAfterItsFirstUseAndTakesCommaAndPointBindings) {
   SetHotKey(',', [] {});
   SetHotKey('.', [] {});
   EXPECT_FALSE(static_cast<bool>(HotKey(key::kAltK)));
@@ -302,7 +303,7 @@ TEST(CalculatorWithoutKeyboard, LeavesInsteadOfWaitingForever) {
   HeadlessSession session;
   AttachBackend(nullptr);  // no key will ever come
   WriteAt(0, 0, "kept");
-  EXPECT_TRUE(Kalkulator());
+  EXPECT_TRUE(RunCalculator());
   EXPECT_EQ(CharAt(0, 0), 'k');
   EXPECT_EQ(CharAt(23, 30), ' ');  // the calculator is gone
 }
@@ -318,7 +319,7 @@ class FromField : public Calculator {
     Get(24, 7, VarHandle::Of(variable), picture, "kwota");
     Type({key::kAltK});
     OnIdle([this, keys] {
-      opened_with_ = TrimLeft(kb().Row(23).substr(Lx(), 19));
+      opened_with_ = TrimLeft(kb().Row(23).substr(Column(), 19));
       Type(keys);
       Type({key::kEsc, key::kEnter});
     });
@@ -350,7 +351,7 @@ void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 class FromNumericField : public FromField, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(FromNumericField, WritesItsValueBack) {
-  RunAndLook({});  // the first KALK binds Alt-K
+  RunAndLook({});  // the first OpenCalculator binds Alt-K
   core::Value amount = core::Value::Num(GetParam().start, 7, 2);
   ReadWith(amount, "9999.99", GetParam().keys);
   EXPECT_EQ(opened_with_, GetParam().opened_with);

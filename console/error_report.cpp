@@ -17,12 +17,12 @@ namespace {
 constexpr const char* kLogName = "error.log";
 constexpr int kLogWidth = 79;
 
-struct ErrorSysState {
+struct ErrorReportState {
   std::string program_path;
   std::vector<Place> places;  // outermost first
 };
 
-ErrorSysState& Sys() { return core::rt().Get<ErrorSysState>(); }
+ErrorReportState& ReportState() { return core::rt().Get<ErrorReportState>(); }
 
 std::string ModuleOf(const char* file) {
   std::string_view path(file);
@@ -189,8 +189,8 @@ core::ErrorAnswer HandleError(const core::ErrorRecord& e) {
   Quit(e, message, screen);
 }
 
-void InstallErrorSys(std::string program_path) {
-  Sys().program_path = std::move(program_path);
+void InstallErrorReport(std::string program_path) {
+  ReportState().program_path = std::move(program_path);
   core::rt().set_error_handler(HandleError);
 }
 
@@ -201,14 +201,14 @@ std::string Place::Text() const {
 }
 
 CallPlace::CallPlace(std::string_view function, std::source_location where) {
-  Sys().places.push_back(
+  ReportState().places.push_back(
       Place{std::string(function), ModuleOf(where.file_name()), static_cast<int>(where.line())});
 }
 
-CallPlace::~CallPlace() { Sys().places.pop_back(); }
+CallPlace::~CallPlace() { ReportState().places.pop_back(); }
 
 std::vector<Place> CallChain() {
-  const auto& places = Sys().places;
+  const auto& places = ReportState().places;
   return std::vector<Place>(places.rbegin(), places.rend());
 }
 
@@ -228,7 +228,7 @@ bool WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& s
   out.push_back("Date...............: " + Two(t.day) + "." + Two(t.month) + "." +
                 std::to_string(t.year));
   out.push_back("Time...............: " + Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second));
-  out.push_back("Application name...: " + Sys().program_path);
+  out.push_back("Application name...: " + ReportState().program_path);
   out.push_back("");
   out.push_back("Settings:");
   for (const auto& [name, value] : SettingsLines()) out.push_back("   " + Padded(name, 18) + ": " + value);

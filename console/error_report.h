@@ -36,9 +36,9 @@
 
 namespace skelbo2::console {
 
-// Installs the handler in the current runtime root; program_path is shown in
-// error.log.
-void InstallErrorSys(std::string program_path = {});
+// The system's ERRORSYS: installs the handler in the current runtime root;
+// program_path is shown in error.log.
+void InstallErrorReport(std::string program_path = {});
 
 // The handler itself: answers retry or default, or ends the program.
 core::ErrorAnswer HandleError(const core::ErrorRecord& error);

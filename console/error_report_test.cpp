@@ -74,9 +74,9 @@ TEST(ErrorMessage, Forms) {
   EXPECT_EQ(console::ErrorChoices(no_retry), (std::vector<std::string>{"Quit", "Default"}));
 }
 
-class ErrorSys : public ::testing::Test {
+class ErrorReportTest : public ::testing::Test {
  protected:
-  void SetUp() override { console::InstallErrorSys("skelbo2"); }
+  void SetUp() override { console::InstallErrorReport("skelbo2"); }
   // Types keys one at a time, each when the program waits; records the
   // screen each time.
   void Type(std::vector<int> keys) {
@@ -96,7 +96,7 @@ class ErrorSys : public ::testing::Test {
   const fs::path dir_ = temp_.path();
 };
 
-TEST_F(ErrorSys, SilentKinds) {
+TEST_F(ErrorReportTest, SilentKinds) {
   console::WriteAt(0, 0, "untouched");
   ErrorRecord divide;
   divide.gen_code = core::gen::kDivisionByZero;
@@ -117,7 +117,7 @@ TEST_F(ErrorSys, SilentKinds) {
   EXPECT_EQ(s_.backend().ScreenUtf8(), "untouched" + std::string(24, '\n'));
 }
 
-TEST_F(ErrorSys, HeldFileThatCannotDefaultIsShown) {
+TEST_F(ErrorReportTest, HeldFileThatCannotDefaultIsShown) {
   ErrorRecord held = MissingTable();
   held.os_code = platform::dos::kSharingViolation;
   held.can_default = false;
@@ -127,7 +127,7 @@ TEST_F(ErrorSys, HeldFileThatCannotDefaultIsShown) {
   EXPECT_NE(screens_[0].find("(DOS Error 32)"), std::string::npos);
 }
 
-TEST_F(ErrorSys, AlertShowsTheMessageAndTheSystemErrorLine) {
+TEST_F(ErrorReportTest, AlertShowsTheMessageAndTheSystemErrorLine) {
   std::vector<std::string> rows;
   s_.backend().SetIdleHook([&] {
     for (int r = 0; r < 25; ++r) rows.push_back(s_.backend().RowUtf8(r));
@@ -152,14 +152,14 @@ TEST_F(ErrorSys, AlertShowsTheMessageAndTheSystemErrorLine) {
   EXPECT_EQ(s_.backend().ScreenUtf8(), std::string(24, '\n'));
 }
 
-TEST_F(ErrorSys, EscShowsTheAlertAgain) {
+TEST_F(ErrorReportTest, EscShowsTheAlertAgain) {
   Type({key::kEsc, key::kEsc, 'r'});
   EXPECT_EQ(core::Raise(MissingTable()), ErrorAnswer::kRetry);
   ASSERT_EQ(screens_.size(), 3u);
   for (const auto& sc : screens_) EXPECT_NE(sc.find("Open error"), std::string::npos);
 }
 
-TEST_F(ErrorSys, QuitWritesTheReportAndEndsWithCode1) {
+TEST_F(ErrorReportTest, QuitWritesTheReportAndEndsWithCode1) {
   // What the table engine registers for the log, as it does with no table open.
   core::AddErrorLogSection("Work areas", [] { return std::vector<std::string>{"(none open)"}; });
   core::AddErrorLogSetting("Deleted", [] { return std::string("Off"); });
@@ -209,7 +209,7 @@ TEST_F(ErrorSys, QuitWritesTheReportAndEndsWithCode1) {
   EXPECT_EQ(log.find(dir_.string()), std::string::npos);
 }
 
-TEST_F(ErrorSys, QuitEndsTheProgramEvenWhenErrorLogCannotBeWritten) {
+TEST_F(ErrorReportTest, QuitEndsTheProgramEvenWhenErrorLogCannotBeWritten) {
   fs::create_directory("error.log");
   Type({'q'});
   int exit_code = -1;
@@ -222,7 +222,7 @@ TEST_F(ErrorSys, QuitEndsTheProgramEvenWhenErrorLogCannotBeWritten) {
   EXPECT_TRUE(fs::is_directory("error.log"));
 }
 
-TEST_F(ErrorSys, SectionsOfOtherModulesJoinTheLog) {
+TEST_F(ErrorReportTest, SectionsOfOtherModulesJoinTheLog) {
   console::AddErrorLogSection("Print capture", [] { return std::vector<std::string>{"Printer: On"}; });
   Type({'q'});
   EXPECT_THROW(core::Raise(MissingTable()), core::ProgramExit);

@@ -10,17 +10,17 @@ Runtime* g_current = nullptr;  // the runtime root; the only process-wide pointe
 
 SuiteValues SuiteValues::FromEnv(platform::Env& env) {
   SuiteValues v;
-  v.m_drukarka = env.GetEnv("M_DRUKARKA").value_or("");
-  v.m_lpt = env.GetEnv("M_LPT").value_or("");
-  v.m_smtp = env.GetEnv("M_SMTP").value_or("");
+  v.printer_kind = env.GetEnv("M_DRUKARKA").value_or("");
+  v.printer_port = env.GetEnv("M_LPT").value_or("");
+  v.mail_server = env.GetEnv("M_SMTP").value_or("");
   // The calculator's box needs a column from 1 to 60; anything else keeps 30.
-  if (auto lx = env.GetEnv("LX_KALK")) {
+  if (auto text = env.GetEnv("LX_KALK")) {
     int column = 0;
-    auto [end, ec] = std::from_chars(lx->data(), lx->data() + lx->size(), column);
-    if (ec == std::errc() && end == lx->data() + lx->size() && column >= 1 && column <= 60)
-      v.lx_kalk = column;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), column);
+    if (ec == std::errc() && end == text->data() + text->size() && column >= 1 && column <= 60)
+      v.calculator_column = column;
   }
-  v.m_kalk = env.GetEnv("M_KALK").value_or("");
+  v.calculator_memory = env.GetEnv("M_KALK").value_or("");
   return v;
 }
 

@@ -27,11 +27,11 @@ namespace skelbo2::core {
 // Values of the wider suite that this program reads but never sets; read once
 // at start from environment variables of the same names.
 struct SuiteValues {
-  std::string m_drukarka;  // printer kind
-  std::string m_lpt;       // printer port
-  std::string m_smtp;      // mail server
-  int lx_kalk = 30;        // calculator column, 1 to 60
-  std::string m_kalk;      // calculator memory ("" when empty), kept between openings
+  std::string printer_kind;       // M_DRUKARKA: the printer kind
+  std::string printer_port;       // M_LPT: the printer port
+  std::string mail_server;        // M_SMTP: the mail server
+  int calculator_column = 30;     // LX_KALK: the calculator's column, 1 to 60
+  std::string calculator_memory;  // M_KALK: its memory ("" when empty), kept between openings
   static SuiteValues FromEnv(platform::Env& env);
 };
 

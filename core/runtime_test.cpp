@@ -14,7 +14,7 @@ struct Counter {
   int n = 0;
 };
 struct ReportContext {
-  std::string plik;
+  std::string report_file;
 };
 
 // States that note their destruction; the second asks for the first while it
@@ -44,9 +44,9 @@ TEST(Runtime, StatePerRootAndScopedValues) {
       ReportContext inner{"inner"};
       {
         ScopedValue<ReportContext> s2(inner);
-        EXPECT_EQ(rt().Find<ReportContext>()->plik, "inner");
+        EXPECT_EQ(rt().Find<ReportContext>()->report_file, "inner");
       }
-      EXPECT_EQ(rt().Find<ReportContext>()->plik, "outer");
+      EXPECT_EQ(rt().Find<ReportContext>()->report_file, "outer");
     }
     EXPECT_EQ(rt().Find<ReportContext>(), nullptr);
     // The default handler gives up quietly until the error report is installed.
@@ -79,8 +79,8 @@ TEST(SuiteValues, CalculatorValuesFromTheEnvironment) {
     if (c.mk) ::setenv("M_KALK", c.mk, 1);
     else ::unsetenv("M_KALK");
     SuiteValues v = SuiteValues::FromEnv(skelbo2::platform::Env::Default());
-    EXPECT_EQ(v.lx_kalk, c.column) << (c.lx ? c.lx : "(absent)");
-    EXPECT_EQ(v.m_kalk, c.memory) << (c.mk ? c.mk : "(absent)");
+    EXPECT_EQ(v.calculator_column, c.column) << (c.lx ? c.lx : "(absent)");
+    EXPECT_EQ(v.calculator_memory, c.memory) << (c.mk ? c.mk : "(absent)");
   }
   ::unsetenv("LX_KALK");
   ::unsetenv("M_KALK");

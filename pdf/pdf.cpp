@@ -26,33 +26,34 @@ bool FileThere(std::string_view name) {
 
 }  // namespace
 
-std::string DefaultPdfName(std::string_view plik) {
-  return plik.size() > 8 ? std::string(plik.substr(4, plik.size() - 8)) : std::string();
+std::string DefaultPdfName(std::string_view report_file) {
+  return report_file.size() > 8 ? std::string(report_file.substr(4, report_file.size() - 8))
+                                : std::string();
 }
 
-std::string PdfWentra(std::string_view plik, int station) {
+std::string PdfWentra(std::string_view report_file, int station) {
   SavePdfScreen();
-  if (!FileThere(plik)) {
+  if (!FileThere(report_file)) {
     RestorePdfScreen();
     return "";
   }
   std::string answer = AskPdfName(std::string(kNameField, ' '));
   std::string_view typed = platform::TrimBlanks(answer);
-  std::string name = typed.empty() ? DefaultPdfName(plik) : std::string(typed);
-  std::string written = TworzPdf(plik, name, station);
+  std::string name = typed.empty() ? DefaultPdfName(report_file) : std::string(typed);
+  std::string written = TworzPdf(report_file, name, station);
   RestorePdfScreen();
   return written;
 }
 
 std::string RequestMarkerName(int station) { return "PDF" + core::TwoDigitNumber(station) + ".TXT"; }
 
-std::string WriteRequestMarker(std::string_view plik, int station) {
+std::string WriteRequestMarker(std::string_view report_file, int station) {
   const std::string marker = RequestMarkerName(station);
   platform::Env& env = core::rt().env();
   auto out = env.Open(marker, {platform::Access::kReadWrite, platform::Share::kShared,
                                platform::Disposition::kCreateAlways});
   if (!out.ok()) return marker;
-  auto in = env.Open(plik, {platform::Access::kRead, platform::Share::kShared,
+  auto in = env.Open(report_file, {platform::Access::kRead, platform::Share::kShared,
                             platform::Disposition::kOpenExisting});
   if (!in.ok()) return marker;
   auto size_result = (*in)->Size();

@@ -13,22 +13,22 @@
 namespace skelbo2::pdf {
 
 // Asks for the document's name and writes "PDF\<name>.PDF" from the report
-// file plik. The prompt offers 30 blanks; an empty answer (and Esc) takes the
-// default name: plik without its first 4 and its last 4 characters. Returns
-// the PDF file's name, or "" when plik does not exist (nothing else happens
+// file report_file. The prompt offers 30 blanks; an empty answer (and Esc) takes the
+// default name: report_file without its first 4 and its last 4 characters. Returns
+// the PDF file's name, or "" when report_file does not exist (nothing else happens
 // then). The screen and the cursor are given back as they were.
-std::string PdfWentra(std::string_view plik, int station);
+std::string PdfWentra(std::string_view report_file, int station);
 
 // The default document name for a report name (see PdfWentra).
-std::string DefaultPdfName(std::string_view plik);
+std::string DefaultPdfName(std::string_view report_file);
 
 // "PDF" + station as two digits + ".TXT".
 std::string RequestMarkerName(int station);
 
-// Alt-P in the viewer: copies the report plik line by line into this
+// Alt-P in the viewer: copies the report report_file line by line into this
 // station's request marker (each line followed by CR LF) and returns the
 // marker's name. The caller then ends the viewer.
-std::string WriteRequestMarker(std::string_view plik, int station);
+std::string WriteRequestMarker(std::string_view report_file, int station);
 
 // PDF output is enabled at this workstation: "PDF.TXT" or one of the suite's
 // program files "QLG.EXE", "QVEND4.EXE", "QVEND4_C.EXE", "QQT4.EXE" exists.

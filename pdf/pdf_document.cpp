@@ -150,7 +150,8 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
   const std::string output = "PDF\\" + std::string(name) + ".PDF";
 
   std::string source(input);
-  if (core::rt().suite().m_drukarka.rfind("PACKARD", 0) != 0 && platform::AsciiUpper(input).find("ROB\\") != std::string::npos) {
+  if (core::rt().suite().printer_kind.rfind("PACKARD", 0) != 0 &&
+      platform::AsciiUpper(input).find("ROB\\") != std::string::npos) {
     std::string copy = "ROB\\PDF" + core::TwoDigitNumber(station) + ".TXT";
     CopyRobReport(input, copy);
     source = copy;

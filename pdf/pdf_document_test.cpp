@@ -294,7 +294,7 @@ TEST_F(PdfDocumentTest, RobReportsAreRewrittenFirst) {
   ExpectValid(Host("PDF\\W.PDF"));
 
   // Printers of the PACKARD kind take the report as it is.
-  runtime_.suite().m_drukarka = "PACKARD 4000";
+  runtime_.suite().printer_kind = "PACKARD 4000";
   std::filesystem::remove("rob/pdf03.txt");
   TworzPdf("ROB\\WYDRUK01.PRN", "W", 3);
   EXPECT_FALSE(std::filesystem::exists("rob/pdf03.txt"));

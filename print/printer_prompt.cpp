@@ -17,7 +17,7 @@ namespace {
 
 namespace key = platform::key;
 
-std::string& MLpt() { return core::rt().suite().m_lpt; }
+std::string& MLpt() { return core::rt().suite().printer_port; }
 bool Holds(std::string_view port) { return MLpt().starts_with(port); }
 
 void DrawPrompt() {

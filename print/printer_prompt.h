@@ -19,7 +19,7 @@
 // gives false, any other key tests the default printer once more.
 // The screen under the prompt is not restored; the callers redraw their own.
 //
-// M_LPT is the suite's printer port (core::SuiteValues::m_lpt, from the
+// M_LPT is the suite's printer port (core::SuiteValues::printer_port, from the
 // environment at start, "" when absent); "holds" means "begins with".
 //
 // A build without printing (the spooler says PrintingAvailable() is false:

@@ -17,7 +17,7 @@ namespace key = platform::key;
 
 class DrukowacTest : public testing::PrintTest {
  protected:
-  std::string& MLpt() { return core::rt().suite().m_lpt; }
+  std::string& MLpt() { return core::rt().suite().printer_port; }
   // The screen while Drukowac waits for its first key, then that key.
   void AtFirstWait(std::string* screen, int answer) {
     backend().SetIdleHook([this, screen, answer] {

@@ -217,7 +217,7 @@ void CopyTxt(std::string_view source, std::string_view target, std::string_view 
 
 void CopyTxt(std::string_view source, std::string_view target, int blank_lines) {
   bool first = true;
-  const bool pcl = core::rt().suite().m_drukarka.starts_with("PACKARD");
+  const bool pcl = core::rt().suite().printer_kind.starts_with("PACKARD");
   CopyLines(source, target, [&](PrintFile& out, std::string_view line) {
     if (first) {
       first = false;

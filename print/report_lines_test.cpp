@@ -210,7 +210,7 @@ void PrintTo(const BlankCase& c, std::ostream* os) { *os << c.name; }
 class CopyBlankTest : public ReadlTest, public ::testing::WithParamInterface<BlankCase> {};
 
 TEST_P(CopyBlankTest, WritesTheSetUpTheBlankLinesAndEveryLine) {
-  core::rt().suite().m_drukarka = GetParam().printer;
+  core::rt().suite().printer_kind = GetParam().printer;
   WriteFileBytes("tx.txt", "a\r\n b\r\nc");
   CopyTxt("tx.txt", "tx.tx", GetParam().n);
   EXPECT_EQ(ReadFileBytes("tx.tx"), GetParam().expected);

@@ -177,7 +177,7 @@ bool Medit(std::string_view file) {
     s.ctxt = console::MemoEdit(s.ctxt, options);
     if (s.bylo_alt_p) {
       SaveText(s.pcfilename, s.ctxt, true);
-      pdf::PdfWentra(s.pcfilename, core::rt().Get<core::ProgramValues>().stacja);
+      pdf::PdfWentra(s.pcfilename, core::rt().Get<core::ProgramValues>().station);
       s.bylo_alt_p = false;
     }
     if (console::LastKey() == key::kEsc) {

@@ -150,7 +150,7 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
   console::SetColour("");
   console::SetCursorShape(0);
   console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
-  pdf::ConvertRequested(report.pplik, core::rt().Get<core::ProgramValues>().stacja);
+  pdf::ConvertRequested(report.pplik, core::rt().Get<core::ProgramValues>().station);
   return true;
 }
 

@@ -224,7 +224,7 @@ TEST_F(ViewDrukTest, HeldReportFileGoesToFallbackNames) {
 }
 
 TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
-  console::InstallErrorSys("skelbo2");
+  console::InstallErrorReport("skelbo2");
   report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
     console::CallPlace place("SKELBO2_TXT");
     print::Print("0001JABLKA");
@@ -251,7 +251,7 @@ TEST_F(ViewDrukTest, QuitWhileTheReportFileCannotBeWrittenStillEndsTheProgram) {
   tables::testing::RecordingEnv env(platform::Env::Default());
   env.fail_write = [](const std::string& name, uint64_t) { return name == "DIBALRMS\\TX.TXT"; };
   console::HeadlessSession session(env);
-  console::InstallErrorSys("skelbo2");
+  console::InstallErrorReport("skelbo2");
   int alerts = 0;
   session.backend().SetIdleHook([&] {
     ++alerts;
@@ -303,7 +303,7 @@ class ReportOnFullDiskTest : public ViewDrukTest, public ::testing::WithParamInt
 TEST_P(ReportOnFullDiskTest, QuitAtTheWriteErrorEndsTheProgramWithItsReport) {
   testkit::FullDiskEnv env(platform::Env::Default(), "DIBALRMS\\", GetParam().full_at);
   console::HeadlessSession session(env);
-  console::InstallErrorSys("skelbo2");
+  console::InstallErrorReport("skelbo2");
   std::vector<std::string> alerts;
   session.backend().SetIdleHook([&] {
     alerts.push_back(session.backend().ScreenUtf8());

@@ -123,7 +123,7 @@ void FirstColumn(ViewerState& v, KeyLoopState&) { v.wyrown = 1; }
 // PDF copy once the viewer has closed.
 void AskForPdf(ViewerState&, KeyLoopState& k) {
   const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-  k.plik_wyn = pdf::WriteRequestMarker(values.plik, values.stacja);
+  k.plik_wyn = pdf::WriteRequestMarker(values.report_file, values.station);
   console::StuffKeys("\x1b");
 }
 
@@ -152,7 +152,7 @@ std::map<int, ViewerCommand>& Commands() {
     c.table.emplace(key::kAltT, CopyToText);
     c.table.emplace(key::kAltB, CopyTable);
     // The calculator puts the screen back itself: no repaint follows.
-    c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::Kalk(); });
+    c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::OpenCalculator(); });
   }
   return c.table;
 }

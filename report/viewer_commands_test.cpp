@@ -61,8 +61,8 @@ class ViewerCommandsTest : public print::testing::PrintTest {
     fs::create_directory("rob");
     Put("rob/wydruk01.prn", kPlikReport);
     core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-    values.plik = "ROB\\WYDRUK01.PRN";
-    values.stacja = 1;
+    values.report_file = "ROB\\WYDRUK01.PRN";
+    values.station = 1;
     // One step each time the program waits for a key without limit: a step
     // that pushes keys ends the turn; the others (looks at the screen,
     // changes to files) run on to the next step.
@@ -144,7 +144,7 @@ class ViewerPromptTest : public ViewerCommandsTest, public ::testing::WithParamI
 
 TEST_P(ViewerPromptTest, ShowsItsPromptAndPutsTheRowsBack) {
   Put("blat.exe", "");
-  core::rt().suite().m_smtp = "smtp";
+  core::rt().suite().mail_server = "smtp";
   std::string status_before;
   Then([&] { status_before = backend().RowUtf8(24); });
   Keys({GetParam().key});
@@ -196,7 +196,7 @@ TEST_F(ViewerCommandsTest, AltF5WithOnlyAToTextStartsAtTheFirstLine) {
 }
 
 TEST_F(ViewerCommandsTest, AltF5ForAPackardPrinterSendsTheLinesCzytTxtFinds) {
-  core::rt().suite().m_drukarka = "PACKARD";
+  core::rt().suite().printer_kind = "PACKARD";
   Keys({key::kAltF5});
   Type("suma");
   Type("razem");
@@ -413,7 +413,7 @@ TEST_F(ViewerCommandsTest, AltTSaysSoWhenTheCopyCouldNotBeWritten) {
 }
 
 TEST_F(ViewerCommandsTest, AltWCopiesIntoTheFoldersOfPliksNameAndEditsTheCopy) {
-  core::rt().Get<core::ProgramValues>().plik = "DIBALRMS\\TX.TXT";
+  core::rt().Get<core::ProgramValues>().report_file = "DIBALRMS\\TX.TXT";
   fs::create_directory("dibalrms");
   Put("dibalrms/tx.txt", "0001JABLKA\r\n");
   std::string editor_row;
@@ -526,7 +526,7 @@ void PutRecordingSender() {
 TEST_F(ViewerCommandsTest, AltESendsThePdfWithTheExactArgumentsAndEndsTheViewer) {
   PutRecordingSender();
   Put("E_POCZTA.TXT", "");
-  core::rt().suite().m_smtp = "  smtp.sklep.pl ";
+  core::rt().suite().mail_server = "  smtp.sklep.pl ";
   Keys({key::kAltE});
   Type("jan@sklep.pl");
   Type("Faktura");
@@ -541,7 +541,7 @@ TEST_F(ViewerCommandsTest, AltESendsThePdfWithTheExactArgumentsAndEndsTheViewer)
 
 TEST_F(ViewerCommandsTest, AltEOffersTheCustomersAddressFromAreaThree) {
   PutRecordingSender();
-  core::rt().suite().m_smtp = "smtp";
+  core::rt().suite().mail_server = "smtp";
   testkit::WriteDbf("zo.dbf", {{"NAZWA", 'C', 10}, {"E_MAIL", 'C', 40}}, {{{"Kowalski", "jan@sklep.pl"}}});
   tables::Areas().Select(3);
   ASSERT_TRUE(tables::Areas().Use("zo", "ZO", true));
@@ -568,7 +568,7 @@ TEST_P(NoMailTest, SendsNothingAndMakesNoPdf) {
   const NoMailCase& c = GetParam();
   if (c.sender) PutRecordingSender();
   if (c.e_poczta) Put("E_POCZTA.TXT", "");
-  core::rt().suite().m_smtp = c.smtp;
+  core::rt().suite().mail_server = c.smtp;
   Keys({key::kAltE});
   if (c.viewer_ends) {
     Type(c.recipient);

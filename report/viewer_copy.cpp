@@ -31,8 +31,9 @@ std::string Trim(std::string_view s) {
 
 // Alt-W's name: the report's name less its first and last four characters
 // (ROB\WYDRUK01.PRN gives WYDRUK01).
-std::string EditCopyAnswer(std::string_view plik) {
-  return plik.size() > 8 ? std::string(plik.substr(4, plik.size() - 8)) : std::string();
+std::string EditCopyAnswer(std::string_view report_file) {
+  return report_file.size() > 8 ? std::string(report_file.substr(4, report_file.size() - 8))
+                                : std::string();
 }
 
 // Makes "TXT" and every folder the target's name needs inside it, so that a
@@ -52,7 +53,7 @@ void CopyReportText(KeyLoopState& k, Copy kind) {
   k.plik_wyn = target;
   MakeFoldersFor(target);
   (void)core::rt().env().Delete(target);
-  const bool written = print::KopTxt(core::rt().Get<core::ProgramValues>().plik, target);
+  const bool written = print::KopTxt(core::rt().Get<core::ProgramValues>().report_file, target);
   if (kind == Copy::kEdit) {
     Medit(target);
   } else {
@@ -85,7 +86,7 @@ void RunCopy(KeyLoopState& k, Copy kind) {
   k.plik_wyn.resize(kAnswerWidth, ' ');
   int last = 0;
   if (kind == Copy::kEdit) {
-    k.plik_wyn = EditCopyAnswer(core::rt().Get<core::ProgramValues>().plik);
+    k.plik_wyn = EditCopyAnswer(core::rt().Get<core::ProgramValues>().report_file);
     last = platform::key::kAltW;
   } else {
     core::Value answer = k.plik_wyn;

@@ -52,7 +52,7 @@ std::vector<std::string> MailSenderArguments(std::string_view message_file, std:
 
 void SendByMail(ViewerState& v, KeyLoopState&) {
   platform::Env& env = core::rt().env();
-  const std::string server = core::rt().suite().m_smtp;
+  const std::string server = core::rt().suite().mail_server;
   if (!env.FileExists(kMailSender) || Trim(server).empty()) return;
 
   core::Value recipient = DefaultRecipient();
@@ -67,7 +67,7 @@ void SendByMail(ViewerState& v, KeyLoopState&) {
   });
   const std::string to = Trim(recipient.is_text() ? recipient.text() : std::string());
   if (!to.empty() && to.find('@') != std::string::npos && platform::FileExistsTolerant(core::rt().env(), "E_POCZTA.TXT")) {
-    const std::string pdf_file = pdf::PdfWentra(v.plik_tekstowy, core::rt().Get<core::ProgramValues>().stacja);
+    const std::string pdf_file = pdf::PdfWentra(v.plik_tekstowy, core::rt().Get<core::ProgramValues>().station);
     print::TworzTxt(text.text(), kMessageFile);
     // The sender is an outside program: it gets host names of the files.
     (void)env.Run(kMailSender, MailSenderArguments(env.MapName(kMessageFile), to, server,

@@ -63,7 +63,7 @@ void PrintRange(ViewerState& v, KeyLoopState& k) {
   const std::string to_text = Trim(to.text());
   if (last == platform::key::kEsc || (from_text.empty() && to_text.empty())) return;
   if (print::Drukowac()) {
-    if (core::rt().suite().m_drukarka.starts_with("PACKARD")) {
+    if (core::rt().suite().printer_kind.starts_with("PACKARD")) {
       std::string lines = print::CzytTxt(v.plik_tekstowy, from_text, to_text);
       print::FileToPrinter(v.plik_tekstowy, lines.substr(0, 6), lines.substr(6, 6));
     } else {

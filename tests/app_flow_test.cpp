@@ -102,7 +102,7 @@ TEST_F(AppFlowTest, WholeRunWritesShowsCopiesAndLogsOut) {
   ASSERT_EQ(viewer_status_.size(), 1u);
   EXPECT_NE(viewer_status_[0].find("DIBALRMS\\TX.TXT"), std::string::npos);
   EXPECT_EQ(Slots(), "0000000000");  // slot 1 taken, then freed
-  EXPECT_EQ(runtime_->Get<core::ProgramValues>().stacja, 1);
+  EXPECT_EQ(runtime_->Get<core::ProgramValues>().station, 1);
   EXPECT_EQ(screen().RowUtf8(0), "");
   EXPECT_EQ(screen().RowUtf8(1), "Koniec pracy programu Skelbo2");
   for (int r = 2; r < 25; ++r) EXPECT_EQ(screen().RowUtf8(r), "") << r;
@@ -173,7 +173,7 @@ TEST_F(AppFlowTest, StaleSlotsAreResetWhenTheTableIsFree) {
   EXPECT_EQ(Slots(), "1000000000");
   EXPECT_TRUE(app::InitDbf());
   EXPECT_EQ(tables::Areas().current(), 2);
-  EXPECT_EQ(runtime_->Get<core::ProgramValues>().hh, "22\\03");
+  EXPECT_EQ(runtime_->Get<core::ProgramValues>().period_dir, "22\\03");
   EXPECT_NE(screen().RowUtf8(17).find("PROSZE CZEKAC"), std::string::npos);
 }
 
@@ -184,7 +184,7 @@ TEST_F(AppFlowTest, SecondStationTakesTheNextSlotAndFreesIt) {
   WatchPauses();
   LeaveViewerWithEsc();
   ASSERT_EQ(RunMain(), 0);
-  EXPECT_EQ(runtime_->Get<core::ProgramValues>().stacja, 2);
+  EXPECT_EQ(runtime_->Get<core::ProgramValues>().station, 2);
   EXPECT_EQ(Slots(), "1000000000");
   EXPECT_EQ(clock(), 1.0);  // the refused probe's pause
   EXPECT_TRUE(SawPaused("Otwieram plik firma.dbf"));
@@ -209,7 +209,7 @@ TEST_F(AppFlowTest, SlotStringRulesWhileAnotherStationIsIn) {
     SetSlots(c.st);
     EXPECT_EQ(app::InNet(), c.station) << c.st;
     EXPECT_EQ(Slots(), c.after_login);
-    runtime_->Get<core::ProgramValues>().stacja = c.station;
+    runtime_->Get<core::ProgramValues>().station = c.station;
     app::OutNet();
     EXPECT_EQ(Slots(), c.st);
   }
@@ -368,7 +368,7 @@ TEST_F(AppFlowTest, CopyErrorsGoToTheErrorReport) {
 TEST_F(AppFlowTest, QuitInTheErrorReportNamesFilesAsTheProgramDoes) {
   Company();
   testkit::WriteFileBytes(Path("22/03/as.dbf"), "not a table at all, far too short");
-  console::InstallErrorSys("skelbo2");
+  console::InstallErrorReport("skelbo2");
   std::vector<std::string> alerts;
   screen().SetIdleHook([&] {
     alerts.push_back(screen().ScreenUtf8());

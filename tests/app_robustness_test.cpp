@@ -150,7 +150,7 @@ TEST_F(RobustnessTest, DamagedAssortmentIsNeverCopiedToTheScales) {
       {"header length 65535", header_length(0xFFFF), true},
       {"header too short for its descriptors", header_length(32 + 3 * 32 + 2), true},
   };
-  console::InstallErrorSys("skelbo2");
+  console::InstallErrorReport("skelbo2");
   std::vector<std::string> alerts;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

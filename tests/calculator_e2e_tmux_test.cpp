@@ -15,7 +15,7 @@ namespace {
 
 using testsupport::kViewerKeys;
 
-class KalkE2eTest : public testsupport::TmuxStations {
+class CalculatorE2eTest : public testsupport::TmuxStations {
  protected:
   // The screen with its colours, as the terminal shows it: each byte with
   // the background it stands on and, unless it is a blank (whose foreground
@@ -60,7 +60,7 @@ class KalkE2eTest : public testsupport::TmuxStations {
   }
 };
 
-TEST_F(KalkE2eTest, AltKInTheViewerCalculatesAndEscLeavesTheViewerAsItWas) {
+TEST_F(CalculatorE2eTest, AltKInTheViewerCalculatesAndEscLeavesTheViewerAsItWas) {
   testkit::BuildCompany(dir_, {}, testsupport::MixedAssortment());
   Start("s1", "", "LX_KALK=5");
   ASSERT_TRUE(Shows("s1", kViewerKeys)) << Screen("s1");

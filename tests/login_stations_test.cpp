@@ -116,7 +116,7 @@ int Station() {
     } catch (const core::ProgramExit&) {
       slot = -1;
     }
-    core::rt().Get<core::ProgramValues>().stacja = std::max(slot, 0);
+    core::rt().Get<core::ProgramValues>().station = std::max(slot, 0);
     std::cout << "slot " << slot << std::endl;
     WaitForRelease();
     if (slot > 0) app::OutNet();
