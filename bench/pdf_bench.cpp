@@ -21,7 +21,7 @@ static void BM_ConvertReport(benchmark::State& state) {
   }
   core::Runtime runtime(platform::Env::Default());
   core::RuntimeScope scope(runtime);
-  for (auto _ : state) pdf::TworzPdf("IN.TXT", "BENCH", 1);
+  for (auto _ : state) pdf::WritePdfDocument("IN.TXT", "BENCH", 1);
   state.counters["pages/s"] = benchmark::Counter(pages * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConvertReport)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

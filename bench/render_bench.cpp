@@ -63,7 +63,7 @@ void WriteReport(const std::string& path, int pages) {
 bool RenderToPdf(const std::string& report, const std::string& pdf) {
   console::HeadlessSession session;
   auto devices = platform::MakePdfFilePageDevices(pdf);
-  print::W32TypeFile(report, "", 0, 0, 999999, *devices);
+  print::RenderTextFile(report, "", 0, 0, 999999, *devices);
   return fs::exists(pdf);
 }
 

@@ -1,15 +1,16 @@
 // The text extraction helpers on a 100 MB report, beside `cp` of the same
 // file into the same folder, in one run.
 //
-// BM_Cp runs /bin/cp: the floor for reading and writing the bytes. BM_KopTxt
-// copies the report line by line; BM_CopyTxtRange writes the range print file
-// for a range covering the whole file (empty from-text, a to-text that no line
-// matches, so every line is tested); BM_CzytTxt finds the range numbers for a
-// from-text that no line matches, so every line is read and tested. Every
-// target is removed outside the timing. Counters: bytes per second; x_cp, the
-// time per run over cp's time in this run (BM_Cp runs first); and the growth
-// of the peak resident size during the run (it must stay flat: a few blocks,
-// whatever the file's size) beside the process's whole peak.
+// BM_Cp runs /bin/cp: the floor for reading and writing the bytes.
+// BM_CopyTextFile copies the report line by line; BM_MakePrintFileRange writes
+// the range print file for a range covering the whole file (empty from-text, a
+// to-text that no line matches, so every line is tested); BM_FindLineRange
+// finds the range numbers for a from-text that no line matches, so every line
+// is read and tested. Every target is removed outside the timing. Counters:
+// bytes per second; x_cp, the time per run over cp's time in this run (BM_Cp
+// runs first); and the growth of the peak resident size during the run (it must
+// stay flat: a few blocks, whatever the file's size) beside the process's whole
+// peak.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -34,8 +35,9 @@ using namespace skelbo2;
 
 constexpr size_t kReportBytes = 100u * 1000 * 1000;
 
-// The folder with the report, built once, the current directory; removed at exit.
-// Lines of about 120 bytes: some 830,000 of them, below CzytTxt's count limit.
+// The folder with the report, built once, the current directory; removed at
+// exit. Lines of about 120 bytes: some 830,000 of them, below FindLineRange's
+// count limit.
 const std::string& Folder() {
   static const std::string dir = [] {
     char tmpl[] = "/tmp/skelbo2-readl-bench-XXXXXX";
@@ -111,29 +113,30 @@ void BM_Cp(benchmark::State& state) {
 }
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_KopTxt(benchmark::State& state) {
+void BM_CopyTextFile(benchmark::State& state) {
   console::HeadlessSession session;
-  Measure(state, "kop.out", [] { print::KopTxt("report.txt", "kop.out"); });
+  Measure(state, "kop.out", [] { print::CopyTextFile("report.txt", "kop.out"); });
   if (std::filesystem::file_size(Folder() + "/kop.out") != ReportSize()) state.SkipWithError("the copy is not the report");
 }
-BENCHMARK(BM_KopTxt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyTextFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CopyTxtRange(benchmark::State& state) {
+void BM_MakePrintFileRange(benchmark::State& state) {
   console::HeadlessSession session;
-  Measure(state, "range.out", [] { print::CopyTxt("report.txt", "range.out", "", "NIGDZIE"); });
+  Measure(state, "range.out",
+          [] { print::MakePrintFile("report.txt", "range.out", "", "NIGDZIE"); });
   // The condensed set-up in front and one empty line at the end.
   if (std::filesystem::file_size(Folder() + "/range.out") != ReportSize() + print::kCondensedSetup.size() + 2)
     state.SkipWithError("the print file is not the whole report");
 }
-BENCHMARK(BM_CopyTxtRange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakePrintFileRange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CzytTxt(benchmark::State& state) {
+void BM_FindLineRange(benchmark::State& state) {
   console::HeadlessSession session;
   std::string lines;
-  Measure(state, "", [&] { lines = print::CzytTxt("report.txt", "NIGDZIE", ""); });
+  Measure(state, "", [&] { lines = print::FindLineRange("report.txt", "NIGDZIE", ""); });
   if (lines != "     1999999") state.SkipWithError("unexpected range");
 }
-BENCHMARK(BM_CzytTxt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindLineRange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 //
 // BM_Cat runs /bin/cat with its output redirected to a file: the floor for
 // reading and writing the bytes. Both write a new file: the previous one is
-// removed outside the timing. BM_PrnTypeFile prints the report through the
+// removed outside the timing. BM_PrintFileRaw prints the report through the
 // output layer into a print file, margin 0, whole file. Counters: bytes per
 // second, and for the print the growth of the peak resident size during the
 // run (it must stay flat: a few blocks, whatever the file's size).
@@ -76,7 +76,7 @@ void BM_Cat(benchmark::State& state) {
 }
 BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PrnTypeFile(benchmark::State& state) {
+void BM_PrintFileRaw(benchmark::State& state) {
   const std::string& dir = Folder();
   console::HeadlessSession session;
   print::SetConsoleOutput(false);
@@ -87,7 +87,7 @@ void BM_PrnTypeFile(benchmark::State& state) {
     state.ResumeTiming();
     print::SetPrinterFile("print.out");
     // Past the dispatcher's 999999 lines: the whole million-line file.
-    print::PrnTypeFile("report.txt", 0, 0, std::numeric_limits<int64_t>::max());
+    print::PrintFileRaw("report.txt", 0, 0, std::numeric_limits<int64_t>::max());
     print::SetPrinterFile("");
   }
   state.counters["peak_rss_growth_kb"] = static_cast<double>(PeakRssKb() - before);
@@ -95,7 +95,7 @@ void BM_PrnTypeFile(benchmark::State& state) {
     state.SkipWithError("the print is not the report");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(dir + "/report.txt")));
 }
-BENCHMARK(BM_PrnTypeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintFileRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -77,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view ending = bytes.substr(start + line.size(), end - start - line.size());
     FUZZ_CHECK(ending.empty() || ending == "\r" || ending == "\r\n");
 
-    const std::string text = pdf::Koduj(state, pdf::PrepareLine(line));
-    FUZZ_CHECK(state.font_siz == 8 || state.font_siz == 16);
+    const std::string text = pdf::ConvertLine(state, pdf::PrepareLine(line));
+    FUZZ_CHECK(state.font_size == 8 || state.font_size == 16);
     FUZZ_CHECK(text.find_first_of("()") == std::string::npos);
     CheckLiterals(pdf::TextObjects(state, text, y));
-    y = y > 40 ? y - state.odstep : 800;
+    y = y > 40 ? y - state.line_spacing : 800;
   }
   FUZZ_CHECK(reader.position() == size);
   FUZZ_CHECK(reader.ReadLine().empty());

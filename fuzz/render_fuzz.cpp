@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   skelbo2::fuzz::WriteFile("report.txt", skelbo2::fuzz::Bytes(data + 1, size - 1));
   skelbo2::fuzz::Session session;
   skelbo2::testkit::RecordingPageDevices devices;
-  skelbo2::print::W32TypeFile("report.txt", "LPT1", margin, first, last, devices);
+  skelbo2::print::RenderTextFile("report.txt", "LPT1", margin, first, last, devices);
   FUZZ_CHECK(session.errors.empty());
 
   const auto& g = devices.geometry;

@@ -5,7 +5,8 @@
 
 namespace skelbo2::pdf {
 
-std::string ZmienCiag(std::string_view text, std::string_view pattern, std::string_view replacement) {
+std::string ReplaceAll(std::string_view text, std::string_view pattern,
+                       std::string_view replacement) {
   if (pattern.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
@@ -18,8 +19,9 @@ std::string ZmienCiag(std::string_view text, std::string_view pattern, std::stri
   return out;
 }
 
-std::string ZmienXxx(std::string_view text, std::string_view pattern, std::string_view replacement) {
-  if (pattern.size() < 2) return ZmienCiag(text, pattern, replacement);
+std::string ReplaceCodeWithArgument(std::string_view text, std::string_view pattern,
+                                    std::string_view replacement) {
+  if (pattern.size() < 2) return ReplaceAll(text, pattern, replacement);
   std::string_view head = pattern.substr(0, 2);
   std::string out;
   out.reserve(text.size());
@@ -33,26 +35,28 @@ std::string ZmienXxx(std::string_view text, std::string_view pattern, std::strin
   return out;
 }
 
-std::string RewriteRobLine(std::string_view line, bool& rewriting) {
+std::string RewriteSizeCodes(std::string_view line, bool& rewriting) {
   constexpr std::string_view kSpacing = "\x1b\x33";
   std::string s(line);
   if (s.find(kSpacing) != std::string::npos) {
     rewriting = true;
     constexpr std::string_view kSpacing30 = "\x1b\x33\x1e";
-    s = s.find(kSpacing30) != std::string::npos ? ZmienCiag(s, kSpacing30, "") : ZmienCiag(s, kSpacing, "");
+    s = s.find(kSpacing30) != std::string::npos ? ReplaceAll(s, kSpacing30, "")
+                                                : ReplaceAll(s, kSpacing, "");
   }
   if (!rewriting) return s;
-  s = ZmienCiag(s, kSpacing, "");
-  s = ZmienCiag(s, "\x1b!!", kBigFont);
-  s = ZmienCiag(s, "\x1b!\x01\x1b!\x05", kSmallFont);
-  s = ZmienCiag(s, "\x1b!\x05", kSmallFont);
-  s = ZmienCiag(s, "\x1b!\x01", "");
-  return ZmienXxx(s, "\x1b!\x01", kSmallFont);
+  s = ReplaceAll(s, kSpacing, "");
+  s = ReplaceAll(s, "\x1b!!", kBigFont);
+  s = ReplaceAll(s, "\x1b!\x01\x1b!\x05", kSmallFont);
+  s = ReplaceAll(s, "\x1b!\x05", kSmallFont);
+  s = ReplaceAll(s, "\x1b!\x01", "");
+  return ReplaceCodeWithArgument(s, "\x1b!\x01", kSmallFont);
 }
 
-void CopyRobReport(std::string_view source, std::string_view target) {
+void CopyRewritingSizeCodes(std::string_view source, std::string_view target) {
   bool rewriting = false;
-  (void)print::KopTxt(source, target, [&](std::string_view line) { return RewriteRobLine(line, rewriting); });
+  (void)print::CopyTextFile(
+      source, target, [&](std::string_view line) { return RewriteSizeCodes(line, rewriting); });
 }
 
 }  // namespace skelbo2::pdf

@@ -31,7 +31,7 @@ std::string DefaultPdfName(std::string_view report_file) {
                                 : std::string();
 }
 
-std::string PdfWentra(std::string_view report_file, int station) {
+std::string ExportPdf(std::string_view report_file, int station) {
   SavePdfScreen();
   if (!FileThere(report_file)) {
     RestorePdfScreen();
@@ -40,7 +40,7 @@ std::string PdfWentra(std::string_view report_file, int station) {
   std::string answer = AskPdfName(std::string(kNameField, ' '));
   std::string_view typed = platform::TrimBlanks(answer);
   std::string name = typed.empty() ? DefaultPdfName(report_file) : std::string(typed);
-  std::string written = TworzPdf(report_file, name, station);
+  std::string written = WritePdfDocument(report_file, name, station);
   RestorePdfScreen();
   return written;
 }
@@ -104,7 +104,7 @@ std::string ConvertRequested(std::string_view pplik, int station) {
   const std::string marker = RequestMarkerName(station);
   if (!FileThere(marker)) return "";
   (void)core::rt().env().Delete(marker);
-  return PdfWentra(pplik, station);
+  return ExportPdf(pplik, station);
 }
 
 }  // namespace skelbo2::pdf

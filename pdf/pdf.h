@@ -12,14 +12,14 @@
 
 namespace skelbo2::pdf {
 
-// Asks for the document's name and writes "PDF\<name>.PDF" from the report
-// file report_file. The prompt offers 30 blanks; an empty answer (and Esc) takes the
-// default name: report_file without its first 4 and its last 4 characters. Returns
-// the PDF file's name, or "" when report_file does not exist (nothing else happens
-// then). The screen and the cursor are given back as they were.
-std::string PdfWentra(std::string_view report_file, int station);
+// Asks for the document's name and writes "PDF\<name>.PDF" from the report file
+// report_file. The prompt offers 30 blanks; an empty answer (and Esc) takes the
+// default name: report_file without its first 4 and its last 4 characters.
+// Returns the PDF file's name, or "" when report_file does not exist (nothing
+// else happens then). The screen and the cursor are given back as they were.
+std::string ExportPdf(std::string_view report_file, int station);
 
-// The default document name for a report name (see PdfWentra).
+// The default document name for a report name (see ExportPdf).
 std::string DefaultPdfName(std::string_view report_file);
 
 // "PDF" + station as two digits + ".TXT".
@@ -36,7 +36,7 @@ bool PdfOutputEnabled();
 
 // After the viewer of report pplik has closed: when PDF output is enabled,
 // pplik exists and this station's marker exists (tested in this order), the
-// marker is deleted and pplik is converted with PdfWentra. Returns the PDF
+// marker is deleted and pplik is converted with ExportPdf. Returns the PDF
 // file's name, or "" when no document was asked for.
 std::string ConvertRequested(std::string_view pplik, int station);
 

@@ -144,7 +144,7 @@ void WriteCrossReference(DocumentWriter& w) {
 int PageObject(int n) { return n <= kPagesNumberedInBlocks ? 100 + n : 2 * n + 100; }
 int ContentObject(int n) { return n <= kPagesNumberedInBlocks ? 200 + n : 2 * n + 101; }
 
-std::string TworzPdf(std::string_view input, std::string_view name, int station) {
+std::string WritePdfDocument(std::string_view input, std::string_view name, int station) {
   platform::Env& env = core::rt().env();
   if (!env.FileExists("PDF")) (void)env.MakeDir("PDF");
   const std::string output = "PDF\\" + std::string(name) + ".PDF";
@@ -153,7 +153,7 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
   if (core::rt().suite().printer_kind.rfind("PACKARD", 0) != 0 &&
       platform::AsciiUpper(input).find("ROB\\") != std::string::npos) {
     std::string copy = "ROB\\PDF" + core::TwoDigitNumber(station) + ".TXT";
-    CopyRobReport(input, copy);
+    CopyRewritingSizeCodes(input, copy);
     source = copy;
     ShowPdfMessage("Tworze " + output + " z " + copy, 2);
   } else {
@@ -190,7 +190,7 @@ std::string TworzPdf(std::string_view input, std::string_view name, int station)
     ++pages;
     content.clear();
     for (int y = kLinesFromY; y > kLowestY; y -= kLineStep) {
-      std::string text = Koduj(state, PrepareLine(reader.ReadLine()));
+      std::string text = ConvertLine(state, PrepareLine(reader.ReadLine()));
       content += TextObjects(state, text, y);
     }
     const bool with_logo = logo && pages == 1;

@@ -1,4 +1,4 @@
-// Writing a report file as a PDF document (`TWORZ_PDF`).
+// Writing a report file as a PDF document.
 //
 // The document is plain PDF 1.4 text written through print capture into
 // "PDF\<name>.PDF": an information dictionary, one page of 60 lines (A4,
@@ -24,14 +24,14 @@ namespace skelbo2::pdf {
 int PageObject(int n);
 int ContentObject(int n);
 
-// Writes the document for the report file input and returns the output name
-// "PDF\" + name + ".PDF". The folder "PDF" is created when missing. A report
-// named inside a "ROB\" folder is first copied with its Epson-style size codes
-// rewritten into "ROB\PDFnn.TXT" (nn: station) and that copy is converted,
-// unless the printer kind begins with "PACKARD". An input that cannot be
-// opened gives a document without pages. An output that cannot be created
-// raises the output layer's create error; with "Default" nothing is written
-// and the name is still returned.
-std::string TworzPdf(std::string_view input, std::string_view name, int station);
+// The system's TWORZ_PDF: writes the document for the report file input and
+// returns the output name "PDF\" + name + ".PDF". The folder "PDF" is created
+// when missing. A report named inside a "ROB\" folder is first copied with its
+// Epson-style size codes rewritten into "ROB\PDFnn.TXT" (nn: station) and that
+// copy is converted, unless the printer kind begins with "PACKARD". An input
+// that cannot be opened gives a document without pages. An output that cannot
+// be created raises the output layer's create error; with "Default" nothing is
+// written and the name is still returned.
+std::string WritePdfDocument(std::string_view input, std::string_view name, int station);
 
 }  // namespace skelbo2::pdf

@@ -86,7 +86,7 @@ class PdfDocumentTest : public testing::TempDirTest {
   // Converts bytes as report "IN.TXT" into "PDF\<name>.PDF" and returns the document.
   std::string Convert(const std::string& report, const std::string& name = "OUT") {
     Write("in.txt", report);
-    EXPECT_EQ(TworzPdf("IN.TXT", name, 1), "PDF\\" + name + ".PDF");
+    EXPECT_EQ(WritePdfDocument("IN.TXT", name, 1), "PDF\\" + name + ".PDF");
     return Read(runtime_.env().MapName("PDF\\" + name + ".PDF"));
   }
   static std::string Lines(int n, const std::string& prefix = "line ") {
@@ -274,7 +274,7 @@ TEST_F(PdfDocumentTest, CreateErrorForAFolderThatDoesNotExist) {
     return core::ErrorAnswer::kDefault;
   });
   // The default name of "DIBALRMS\TX.TXT" names a folder inside "PDF".
-  EXPECT_EQ(TworzPdf("IN.TXT", "LRMS\\TX", 1), "PDF\\LRMS\\TX.PDF");
+  EXPECT_EQ(WritePdfDocument("IN.TXT", "LRMS\\TX", 1), "PDF\\LRMS\\TX.PDF");
   ASSERT_EQ(raised.size(), 1u);
   EXPECT_EQ(raised[0].subsystem, "TERM");
   EXPECT_EQ(raised[0].subcode, 2014);
@@ -287,7 +287,7 @@ TEST_F(PdfDocumentTest, CreateErrorForAFolderThatDoesNotExist) {
 TEST_F(PdfDocumentTest, RobReportsAreRewrittenFirst) {
   std::filesystem::create_directory("rob");
   Write("rob/wydruk01.prn", "\x1b\x33\x1e\x1b!!DUZY\r\nmaly\r\n");
-  EXPECT_EQ(TworzPdf("ROB\\WYDRUK01.PRN", "W", 3), "PDF\\W.PDF");
+  EXPECT_EQ(WritePdfDocument("ROB\\WYDRUK01.PRN", "W", 3), "PDF\\W.PDF");
   EXPECT_EQ(Read("rob/pdf03.txt"), std::string(kBigFont) + "DUZY\r\nmaly\r\n");
   std::string pdf = Read("pdf/w.pdf");
   EXPECT_NE(pdf.find(Obj("/F1", 16, "22", 820, "DUZY") + Obj("/F1", 16, "22", 807, "maly")), std::string::npos);
@@ -296,7 +296,7 @@ TEST_F(PdfDocumentTest, RobReportsAreRewrittenFirst) {
   // Printers of the PACKARD kind take the report as it is.
   runtime_.suite().printer_kind = "PACKARD 4000";
   std::filesystem::remove("rob/pdf03.txt");
-  TworzPdf("ROB\\WYDRUK01.PRN", "W", 3);
+  WritePdfDocument("ROB\\WYDRUK01.PRN", "W", 3);
   EXPECT_FALSE(std::filesystem::exists("rob/pdf03.txt"));
 }
 

@@ -27,8 +27,8 @@ bool Contains(std::string_view s, std::string_view part) { return s.find(part) !
 bool StartsWith(std::string_view s, std::string_view lead) { return s.substr(0, lead.size()) == lead; }
 
 void SetFont(LineState& st, int size, const char* font) {
-  st.font_siz = size;
-  st.ffont = font;
+  st.font_size = size;
+  st.font_resource = font;
 }
 
 bool IsLabelLine(const LineState& st, std::string_view s) {
@@ -73,18 +73,18 @@ std::string PrepareLine(std::string_view line) {
   return s;
 }
 
-std::string Koduj(LineState& st, std::string_view line) {
+std::string ConvertLine(LineState& st, std::string_view line) {
   SetFont(st, kNormal, "/F2");
-  st.odstep = 13;
+  st.line_spacing = 13;
   for (auto& table : st.accents) table.reset();
   st.has_accent.fill(false);
 
   std::string_view s = line;
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
 
-  st.nab_maly = IsLabelLine(st, s);
+  st.label_line = IsLabelLine(st, s);
 
-  if (st.font_nas == kLarge) SetFont(st, kLarge, "/F1");
+  if (st.font_at_line_end == kLarge) SetFont(st, kLarge, "/F1");
   if (StartsWith(s, kBigFont)) {
     SetFont(st, kLarge, "/F1");
     s.remove_prefix(kBigFont.size());
@@ -104,7 +104,7 @@ std::string Koduj(LineState& st, std::string_view line) {
     SetFont(st, kNormal, "/F1");
     s.remove_prefix(kNormalLead.size());
   }
-  st.font_pop = st.font_siz;
+  st.line_font_size = st.font_size;
 
   const size_t n = s.size();
   auto at = [&](size_t k) -> int { return k < n ? static_cast<unsigned char>(s[k]) : -1; };
@@ -186,16 +186,16 @@ std::string Koduj(LineState& st, std::string_view line) {
     ++i;
   }
 
-  st.font_nas = st.font_siz;
+  st.font_at_line_end = st.font_size;
   return out;
 }
 
 std::string TextObjects(LineState& st, std::string_view text, int y) {
-  std::string font = st.font_pop == kLarge ? "/F1" : "/F2";
-  int size = st.font_pop == kLarge ? kLarge : kNormal;
+  std::string font = st.line_font_size == kLarge ? "/F1" : "/F2";
+  int size = st.line_font_size == kLarge ? kLarge : kNormal;
   std::string out;
   int first_position = 1;
-  if (st.nab_maly) {
+  if (st.label_line) {
     AppendObject(out, font, size, "22", y, text.substr(0, 12));
     font = "/F2";
     size = kNormal;
@@ -215,7 +215,7 @@ std::string TextObjects(LineState& st, std::string_view text, int y) {
     for (int p = first_position; p <= kAccentPositions; ++p) run += st.accents[a][p - 1] ? kMarks[a].byte : ' ';
     AppendObject(out, font, size, kMarks[a].x, y + kMarks[a].rise, run);
   }
-  st.nab_maly = false;
+  st.label_line = false;
   return out;
 }
 

@@ -1,4 +1,4 @@
-// Turning one report line into the PDF text that draws it (`KODUJ`).
+// Turning one report line into the PDF text that draws it.
 //
 // Report lines are code page 852 bytes with printer control sequences. Each
 // line is drawn in one size, 16 points (font /F1) or 8 points (font /F2),
@@ -35,12 +35,12 @@ enum Accent { kAcuteCapital, kAcuteSmall, kOgonek, kDotCapital, kDotSmall, kAcce
 // State of one conversion run, shared by the line helpers. Starts as a
 // default-constructed value; lives for one document.
 struct LineState {
-  int font_siz = 8;             // size for the line being drawn: 8 or 16
-  std::string ffont = "/F1";    // font resource for the line being drawn
-  int odstep = 13;              // distance between baselines
-  int font_nas = 8;             // size at the end of the previous line
-  int font_pop = 8;             // size chosen at the start of the current line
-  bool nab_maly = false;        // the current line is a label line
+  int font_size = 8;                  // size for the line being drawn: 8 or 16
+  std::string font_resource = "/F1";  // font resource for the line being drawn
+  int line_spacing = 13;              // distance between baselines
+  int font_at_line_end = 8;           // size at the end of the previous line
+  int line_font_size = 8;             // size chosen at the start of the current line
+  bool label_line = false;            // the current line is a label line
   // Entry i (0-based here, position i + 1 of the line) is set when that
   // position carries the accent.
   std::array<std::bitset<kAccentPositions>, kAccentCount> accents;
@@ -49,12 +49,13 @@ struct LineState {
 };
 
 // Clears a line that is a picture command and closes the "(100 " of the
-// suite's forms. The line as the converter then hands it to Koduj.
+// suite's forms. The line as the converter then hands it to ConvertLine.
 std::string PrepareLine(std::string_view line);
 
-// Converts one line: updates the font state and the accent tables in state
-// and returns the bytes to draw (not yet escaped for a PDF string).
-std::string Koduj(LineState& state, std::string_view line);
+// The system's KODUJ: converts one line; updates the font state and the accent
+// tables in state and returns the bytes to draw (not yet escaped for a PDF
+// string).
+std::string ConvertLine(LineState& state, std::string_view line);
 
 // The text objects that draw one converted line at baseline y: the text (in
 // two runs on a label line, or around a CR), then one run per accent table

@@ -20,7 +20,9 @@ std::string MarkRun(char mark, std::initializer_list<int> at, int first = 1) {
 }
 
 // Converts and draws one line at y = 820.
-std::string Draw(LineState& st, std::string_view line) { return TextObjects(st, Koduj(st, PrepareLine(line)), 820); }
+std::string Draw(LineState& st, std::string_view line) {
+  return TextObjects(st, ConvertLine(st, PrepareLine(line)), 820);
+}
 
 TEST(PdfLine, ConversionTable) {
   const std::string big(kBigFont), small(kSmallFont);
@@ -43,7 +45,7 @@ TEST(PdfLine, ConversionTable) {
   };
   for (const Case& c : cases) {
     LineState st;
-    EXPECT_EQ(Koduj(st, c.in), c.out) << c.in;
+    EXPECT_EQ(ConvertLine(st, c.in), c.out) << c.in;
   }
 }
 
@@ -69,9 +71,9 @@ TEST(PdfLine, SizeChosenAtStartAndCarriedToNextLine) {
   };
   for (const Case& c : cases) {
     LineState st;
-    Koduj(st, c.line);
-    EXPECT_EQ(st.font_pop, c.drawn) << c.line;
-    EXPECT_EQ(st.font_nas, c.next) << c.line;
+    ConvertLine(st, c.line);
+    EXPECT_EQ(st.line_font_size, c.drawn) << c.line;
+    EXPECT_EQ(st.font_at_line_end, c.next) << c.line;
   }
 
   LineState st;
@@ -105,8 +107,8 @@ TEST(PdfLine, LabelLineDrawnInTwoRuns) {
   EXPECT_EQ(Draw(st, big + "Nabywca   : " + small + "Firma \xA4"),
             Obj("/F1", 16, "22", 820, "Nabywca   : ") + Obj("/F2", 8, "167", 820, " Firma A") +
                 Obj("/F2", 8, "23.5", 820, MarkRun('\xCE', {69}, 23)));
-  EXPECT_FALSE(st.nab_maly);
-  EXPECT_EQ(st.font_nas, 8);  // the small sequence ended the line in normal print
+  EXPECT_FALSE(st.label_line);
+  EXPECT_EQ(st.font_at_line_end, 8);  // the small sequence ended the line in normal print
 
   EXPECT_EQ(Draw(st, big + "Odbiorca  : " + small + "X"),
             Obj("/F1", 16, "22", 820, "Odbiorca  : ") + Obj("/F2", 8, "167", 820, " X"));

@@ -1,4 +1,4 @@
-// Reading report lines for the PDF converter (`FREADLINE`).
+// Reading report lines for the PDF converter.
 //
 // Lines are looked for in a window of 400 bytes from the read position:
 //   - a CR LF in the window ends the line at the first CR LF (a lone CR
@@ -32,6 +32,8 @@ class LineReader {
   uint64_t position() const { return position_; }
   uint64_t size() const { return size_; }
 
+  // The PDF converter's FREADLINE: the next line without its line end (see
+  // above).
   std::string ReadLine();
 
   static constexpr size_t kWindow = 400;

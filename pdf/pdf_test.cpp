@@ -33,12 +33,12 @@ TEST_F(PdfEntryTest, NameFromThePromptOrTheDefault) {
   std::filesystem::create_directory("rob");
   Write("rob/wydruk07.prn", "abc\r\n");
   typed = "  faktura 12    ";
-  EXPECT_EQ(PdfWentra("rob\\wydruk07.prn", 1), "PDF\\faktura 12.PDF");
+  EXPECT_EQ(ExportPdf("rob\\wydruk07.prn", 1), "PDF\\faktura 12.PDF");
   EXPECT_EQ(offered, std::vector<std::string>{std::string(30, ' ')});
   EXPECT_TRUE(std::filesystem::exists("pdf/faktura 12.pdf"));
 
   typed.clear();  // Esc: the default name, the report's name less 4 bytes at each end
-  EXPECT_EQ(PdfWentra("rob\\wydruk07.prn", 1), "PDF\\wydruk07.PDF");
+  EXPECT_EQ(ExportPdf("rob\\wydruk07.prn", 1), "PDF\\wydruk07.PDF");
   EXPECT_TRUE(std::filesystem::exists("pdf/wydruk07.pdf"));
   EXPECT_EQ(messages.back(), "Tworze PDF\\wydruk07.PDF z ROB\\PDF01.TXT/2");
   EXPECT_EQ(saves, 2);
@@ -49,7 +49,7 @@ TEST_F(PdfEntryTest, NameFromThePromptOrTheDefault) {
 }
 
 TEST_F(PdfEntryTest, MissingReportDoesNothing) {
-  EXPECT_EQ(PdfWentra("NONE.TXT", 1), "");
+  EXPECT_EQ(ExportPdf("NONE.TXT", 1), "");
   EXPECT_TRUE(offered.empty());
   EXPECT_FALSE(std::filesystem::exists("pdf"));
   EXPECT_EQ(saves, restores);
@@ -113,14 +113,14 @@ TEST(PdfPrompt, TypedNameOrEscAndTheScreenComesBack) {
 
   session.backend().PushText("abc");
   session.backend().PushKey(13);
-  EXPECT_EQ(PdfWentra("TX.TXT", 1), "PDF\\abc.PDF");
+  EXPECT_EQ(ExportPdf("TX.TXT", 1), "PDF\\abc.PDF");
   EXPECT_TRUE(std::filesystem::exists("pdf/abc.pdf"));
   EXPECT_EQ(console::SaveRect(), before);
   EXPECT_EQ(console::Row(), 5);
   EXPECT_EQ(console::Col(), 6);
 
   session.backend().PushKey(27);  // Esc: "TX.TXT" less 4 bytes at each end is empty
-  EXPECT_EQ(PdfWentra("TX.TXT", 1), "PDF\\.PDF");
+  EXPECT_EQ(ExportPdf("TX.TXT", 1), "PDF\\.PDF");
 }
 
 }  // namespace

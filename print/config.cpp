@@ -54,7 +54,7 @@ const Setting* FindSetting(std::string_view name) {
   return nullptr;
 }
 
-Config::Config() : cFileName(kFileName), oIniFile(*IniFile::New(cFileName)) {}
+Config::Config() : file_name_(kFileName), ini_file_(*IniFile::New(file_name_)) {}
 
 const Setting& Config::CheckName(std::string_view name) const {
   const Setting* s = FindSetting(name);
@@ -65,8 +65,8 @@ const Setting& Config::CheckName(std::string_view name) const {
 core::Value Config::ReadValue(std::string_view section, std::string_view name) {
   const Setting& s = CheckName(name);
   core::Value v;
-  if (s.rule == kOwnThenSystem) v = oIniFile.ReadString(section, s.key);
-  if (NoOwnValue(v)) v = oIniFile.ReadString(kSystemSection, s.key);
+  if (s.rule == kOwnThenSystem) v = ini_file_.ReadString(section, s.key);
+  if (NoOwnValue(v)) v = ini_file_.ReadString(kSystemSection, s.key);
   if (s.kind == kNumber && v.is_text()) return LeadingNumber(v.text());
   return v;
 }
@@ -76,25 +76,25 @@ core::Value Config::SaveValue(std::string_view section, std::string_view name,
   core::Value before = ReadValue(section, name);
   std::string_view key = CheckName(name).key;
   switch (value.kind()) {
-    case core::ValueKind::kNumber: oIniFile.WriteNumber(section, key, value.num()); break;
-    case core::ValueKind::kDate: oIniFile.WriteDate(section, key, value.date()); break;
-    case core::ValueKind::kLogical: oIniFile.WriteBool(section, key, value.logical()); break;
+    case core::ValueKind::kNumber: ini_file_.WriteNumber(section, key, value.num()); break;
+    case core::ValueKind::kDate: ini_file_.WriteDate(section, key, value.date()); break;
+    case core::ValueKind::kLogical: ini_file_.WriteBool(section, key, value.logical()); break;
     case core::ValueKind::kText:
-    case core::ValueKind::kNil: oIniFile.WriteString(section, key, value.text()); break;
+    case core::ValueKind::kNil: ini_file_.WriteString(section, key, value.text()); break;
   }
   return before;
 }
 
-bool Config::Commit() { return oIniFile.UpdateFile(); }
+bool Config::Commit() { return ini_file_.UpdateFile(); }
 
 bool Config::IsSection(std::string_view section) const {
-  for (const std::string& name : oIniFile.ReadSections())
+  for (const std::string& name : ini_file_.ReadSections())
     if (SameName(name, section)) return true;
   return false;
 }
 
 bool Config::DeleteSection(std::string_view section) {
-  oIniFile.EraseSection(section);
+  ini_file_.EraseSection(section);
   return true;
 }
 

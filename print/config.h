@@ -77,12 +77,12 @@ class Config {
   // The table row of a setting name; ends the program for an unknown name.
   const Setting& CheckName(std::string_view name) const;
 
-  IniFile& ini_file() { return oIniFile; }
-  const std::string& file_name() const { return cFileName; }
+  IniFile& ini_file() { return ini_file_; }
+  const std::string& file_name() const { return file_name_; }
 
  private:
-  std::string cFileName;
-  IniFile oIniFile;
+  std::string file_name_;
+  IniFile ini_file_;
 };
 
 // The setting's value, reading "vat.ini" afresh on every call. Without a

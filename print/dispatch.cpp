@@ -52,7 +52,7 @@ void PrintRaw(std::string_view file, const std::string& printer, int margin, int
   const bool printer_was = print::SetPrinterOutput(true);
   const bool console_was = print::SetConsoleOutput(false);
   print::SetPrinterFile(printer, false);
-  PrnTypeFile(file, margin, first, last);
+  PrintFileRaw(file, margin, first, last);
   print::SetPrinterFile("");
   print::SetConsoleOutput(console_was);
   print::SetPrinterOutput(printer_was);
@@ -65,12 +65,13 @@ bool IsLabelFile(std::string_view file) {
          platform::AsciiUpper(file).find("ZEBRA") != std::string::npos;
 }
 
-core::Value FileToPrinter(std::string_view file, const core::Value& first_text, const core::Value& last_text) {
+core::Value PrintTextFile(std::string_view file, const core::Value& first_text,
+                          const core::Value& last_text) {
   console::CallPlace place("FILETOPRINTER");
   if (console::LastKey() == key::kEsc) return core::Value(false);
   int margin = 0;
   if (console::LastKey() == key::kF5 && (platform::FileExistsTolerant(core::rt().env(), "QLG.EXE") || platform::FileExistsTolerant(core::rt().env(), "QSW.EXE")))
-    margin = static_cast<int>(Margines().size());
+    margin = static_cast<int>(AskLeftMargin().size());
   const int64_t first = LineNumber(first_text, 0);
   const int64_t last = LineNumber(last_text, kToTheEnd);
   if (first >= last) return core::Value(false);
@@ -86,14 +87,14 @@ core::Value FileToPrinter(std::string_view file, const core::Value& first_text, 
   const std::string printer = PrinterName();
   const core::Value type = GetCfgValue("PRINTERTYPE");
   if (type.is_text() && type.text() == "WIN32") {
-    W32TypeFile(file, printer, margin, static_cast<long>(first), static_cast<long>(last));
+    RenderTextFile(file, printer, margin, static_cast<long>(first), static_cast<long>(last));
     return core::Value(true);
   }
   PrintRaw(file, printer, margin, first, last);
   return core::Value(true);
 }
 
-std::string Margines() {
+std::string AskLeftMargin() {
   console::CallPlace place("MARGINES");
   const std::string saved = console::SaveRect(Place::kTop, Place::kLeft, Place::kSavedBottom, Place::kRight);
   const std::string colour = console::GetColour();

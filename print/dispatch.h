@@ -1,8 +1,7 @@
-// The print dispatcher (the system's FILETOPRINTER) and its margin prompt
-// (MARGINES).
+// The print dispatcher and its margin prompt.
 //
-// FileToPrinter prints one text file, whole or lines first .. last - 1, after
-// Drukowac has said to go on. The way is chosen in this order:
+// PrintTextFile prints one text file, whole or lines first .. last - 1, after
+// PromptForPrinter has said to go on. The way is chosen in this order:
 //   the last key is Esc                         nothing; false
 //   first not below last                        nothing; false
 //   the file name holds "ELTRON" or "eltron",   raw file print of the file to
@@ -11,9 +10,9 @@
 //                                               spooler's result code
 //   "PrinterType" exactly "WIN32"               rendered with fonts on the
 //                                               printer "PrinterName"
-//                                               (W32TypeFile); true
+//                                               (RenderTextFile); true
 //   any other type, absent included             raw to the printer destination
-//                                               "PrinterName" (PrnTypeFile),
+//                                               "PrinterName" (PrintFileRaw),
 //                                               then the destination closed; true
 // "PrinterName" and "PrinterType" come from "vat.ini" (print/config.h), read
 // anew at every call. A name that is absent or blank means "LPT1"; one whose
@@ -21,7 +20,7 @@
 // default printer ("" when there is none); any other name is used as it is.
 //
 // The margin: when the last key is F5 and "QLG.EXE" or "QSW.EXE" exists,
-// Margines asks for it; otherwise 0.
+// AskLeftMargin asks for it; otherwise 0.
 //
 // The raw way switches printer output on and console output off for the
 // print, and puts both switches back as they were afterwards, so that line
@@ -41,12 +40,13 @@ inline constexpr std::string_view kLabelQueue = "ELTRON";
 // The system's FILETOPRINTER. first and last are texts holding numbers (by
 // their leading digits); a first that is no text is 0, a last that is no text
 // 999999. Returns false, the label printer's result code, or true.
-core::Value FileToPrinter(std::string_view file, const core::Value& first = {}, const core::Value& last = {});
+core::Value PrintTextFile(std::string_view file, const core::Value& first = {},
+                          const core::Value& last = {});
 
 // The system's MARGINES: asks for a left margin of 0 to 99 columns in the
 // message-window area (restored afterwards); as many spaces as entered, ""
 // for 0 or after Esc.
-std::string Margines();
+std::string AskLeftMargin();
 
 // True for the names of label files: "ELTRON" or "eltron" in them, or "ZEBRA"
 // in any letter case.

@@ -76,7 +76,7 @@ TEST_P(WaysTest, PrintsWhereTheTableSays) {
   Put(c.file, kReport);
   if (c.vat) Put("vat.ini", c.vat);
   console::SetLastKey(c.last_key);
-  EXPECT_EQ(FileToPrinter(c.file, c.first, c.last), c.result);
+  EXPECT_EQ(PrintTextFile(c.file, c.first, c.last), c.result);
 
   auto jobs = c.queue ? Cups().WaitForJobs(1) : (Cups().WaitIdle(), Cups().Jobs());
   if (c.queue) {
@@ -113,7 +113,7 @@ using DispatchTest = testing::PrintTest;
 
 TEST_F(DispatchTest, LabelFileCreatesAMissingSettingsFileAndGivesTheSpoolersCode) {
   console::SetLastKey('x');
-  EXPECT_EQ(FileToPrinter("brak_ELTRON.txt"), core::Value::Num(-2));  // no server, no queue
+  EXPECT_EQ(PrintTextFile("brak_ELTRON.txt"), core::Value::Num(-2));  // no server, no queue
   EXPECT_TRUE(Exists("vat.ini"));
 }
 
@@ -121,7 +121,7 @@ TEST_F(DispatchTest, DefaultWithoutADefaultPrinterGoesWherePrnGoes) {
   Put("raport.txt", kReport);
   Put("vat.ini", "[System]\r\nPrinterName=DEFAULT\r\n");
   console::SetLastKey('x');
-  EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);
+  EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_EQ(Port("LPT1"), "\r\n" + kReport);
   EXPECT_TRUE(errors_.empty());
 }
@@ -132,7 +132,7 @@ TEST_F(DispatchTest, Win32TypeRendersAndNeverSendsRawBytes) {
   Put("vat.ini", "[System]\r\nPrinterName=HP\r\nPrinterType=WIN32\r\n");
   console::SetLastKey('x');
   backend().SetIdleHook([&] { backend().PushKey(key::kEnter); });  // whatever the rendering asks
-  EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);
+  EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_TRUE(Cups().WaitIdle());
   for (const auto& job : Cups().Jobs()) EXPECT_NE(job.format, "application/vnd.cups-raw");
   EXPECT_FALSE(PortOpened("LPT1"));
@@ -144,7 +144,7 @@ TEST_F(DispatchTest, RawPrintPutsTheOutputSwitchesBackSoTheClosingLineReachesThe
   console::SetLastKey('x');
   ASSERT_TRUE(print::ConsoleOutput());
   ASSERT_FALSE(print::PrinterOutput());
-  EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);
+  EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_TRUE(print::ConsoleOutput());
   EXPECT_FALSE(print::PrinterOutput());
   EXPECT_FALSE(print::PrinterFileOpen());
@@ -167,7 +167,7 @@ TEST_F(DispatchTest, RefusedJobIsReportedAndTheDispatcherStillSaysTrue) {
     shown = backend().Row(17);
     frame = backend().AttrAt(15, 30);
   });
-  EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);
+  EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_NE(shown.find("Nie wydrukowano na HP"), std::string::npos) << shown;
   EXPECT_EQ(frame, 0x4F) << "the warning form: red frame";
   EXPECT_TRUE(Cups().Jobs().empty());
@@ -197,7 +197,7 @@ TEST_F(MarginTest, F5WithQlgAsksForTheMarginAndShiftsEveryLine) {
     backend().PushText("7");
     backend().PushKey(key::kEnter);
   });
-  EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);
+  EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_EQ(prompt.substr(43, 14), "Lewy margines:");
   EXPECT_EQ(prompt.substr(58, 2), " 0");
   EXPECT_EQ(backend().Row(17), before) << "the window's area is restored";
@@ -207,31 +207,31 @@ TEST_F(MarginTest, F5WithQlgAsksForTheMarginAndShiftsEveryLine) {
 TEST_F(MarginTest, QswAlsoAsksAndEscGivesNoMargin) {
   Put("qsw.exe", "");
   backend().PushKeys({'5', key::kEsc});
-  EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);
+  EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_EQ(Port("LPT1"), "\r\n" + kReport);
 }
 
 TEST_F(MarginTest, NoPromptWithoutQlgOrQsw) {
-  EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);  // a prompt would starve the headless console
+  EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);  // a prompt would starve the headless console
   EXPECT_EQ(Port("LPT1"), "\r\n" + kReport);
 }
 
 TEST_F(MarginTest, NoPromptForOtherKeys) {
   Put("QLG.EXE", "");
   console::SetLastKey(key::kEnter);
-  EXPECT_EQ(FileToPrinter("raport.txt"), kTrue);
+  EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_EQ(Port("LPT1"), "\r\n" + kReport);
 }
 
-TEST_F(MarginTest, MarginesGivesSpacesOrNothing) {
+TEST_F(MarginTest, AskLeftMarginGivesSpacesOrNothing) {
   backend().PushText("12");
   backend().PushKey(key::kEnter);
-  EXPECT_EQ(Margines(), std::string(12, ' '));
+  EXPECT_EQ(AskLeftMargin(), std::string(12, ' '));
   backend().PushKey(key::kEnter);
-  EXPECT_EQ(Margines(), "");
+  EXPECT_EQ(AskLeftMargin(), "");
   backend().PushText("3");
   backend().PushKey(key::kEsc);
-  EXPECT_EQ(Margines(), "");
+  EXPECT_EQ(AskLeftMargin(), "");
 }
 
 }  // namespace

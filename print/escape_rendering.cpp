@@ -292,13 +292,15 @@ class Renderer {
 
 void UsePageDevices(platform::PageDevices* devices) { core::rt().Get<DevicesChoice>().devices = devices; }
 
-void W32TypeFile(std::string_view file, std::string_view printer, int margin, long first, long last) {
+void RenderTextFile(std::string_view file, std::string_view printer, int margin, long first,
+                    long last) {
   platform::PageDevices* devices = core::rt().Get<DevicesChoice>().devices;
-  W32TypeFile(file, printer, margin, first, last, devices ? *devices : platform::PageDevices::Default());
+  RenderTextFile(file, printer, margin, first, last,
+                 devices ? *devices : platform::PageDevices::Default());
 }
 
-void W32TypeFile(std::string_view file, std::string_view printer_name, int margin, long first, long last,
-                 platform::PageDevices& devices) {
+void RenderTextFile(std::string_view file, std::string_view printer_name, int margin, long first,
+                    long last, platform::PageDevices& devices) {
   console::CallPlace place("W32TYPEFILE");
   auto report = OpenFileToPrint(file);
   if (!report) return;
@@ -313,7 +315,7 @@ void W32TypeFile(std::string_view file, std::string_view printer_name, int margi
     return;
   }
   if (printer.top_margin() < kLowTopMargin) printer.set_top_margin(printer.top_margin() + printer.char_height());
-  if (!printer.StartDoc(kW32DocName)) {
+  if (!printer.StartDoc(kRenderedDocumentName)) {
     console::Alert("StartDoc() failed");
     printer.Destroy();
     return;

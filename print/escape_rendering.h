@@ -1,11 +1,11 @@
-// Rendering a report file on a page printer (the system's W32TYPEFILE).
+// Rendering a report file on a page printer.
 //
 // Report files are text for a character printer: CR LF line ends, FF page
 // breaks, printer escape sequences for pitch, height, weight, slant and
-// underlining, overstruck Polish letters (letter BS accent), and an escape
-// that places a bitmap. W32TypeFile draws such a file line by line with fonts
-// on a page printer (platform/page_printer.h), six lines per inch, breaking
-// pages itself, and can print a range of the file's lines.
+// underlining, overstruck Polish letters (letter BS accent), and an escape that
+// places a bitmap. RenderTextFile draws such a file line by line with fonts on
+// a page printer (platform/page_printer.h), six lines per inch, breaking pages
+// itself, and can print a range of the file's lines.
 //
 // The escape language: ESC, a group of one byte (when the second byte after
 // the ESC is a digit) or two, a run of digits (the parameter n, 0 when none)
@@ -61,16 +61,19 @@
 namespace skelbo2::print {
 
 // The name every rendered document gets on the printer.
-inline constexpr std::string_view kW32DocName = "Win32Prn(Doc name in Printer Properties)";
+inline constexpr std::string_view kRenderedDocumentName =
+    "Win32Prn(Doc name in Printer Properties)";
 
-// Prints file on the page printer named printer ("": the default printer),
-// margin columns from the left, lines first..last (see above).
-void W32TypeFile(std::string_view file, std::string_view printer, int margin, long first, long last);
+// The system's W32TYPEFILE: prints file on the page printer named printer
+// ("": the default printer), margin columns from the left, lines first..last
+// (see above).
+void RenderTextFile(std::string_view file, std::string_view printer, int margin, long first,
+                    long last);
 // The same on given page devices.
-void W32TypeFile(std::string_view file, std::string_view printer, int margin, long first, long last,
-                 platform::PageDevices& devices);
+void RenderTextFile(std::string_view file, std::string_view printer, int margin, long first,
+                    long last, platform::PageDevices& devices);
 
-// The page devices W32TypeFile uses in this runtime; nullptr puts back the
+// The page devices RenderTextFile uses in this runtime; nullptr puts back the
 // platform's own (PageDevices::Default()). Tests print on recording devices.
 void UsePageDevices(platform::PageDevices* devices);
 

@@ -17,7 +17,7 @@ namespace {
 using testing::FirstWordX;
 using testing::Shell;
 
-class W32TypeFileJobTest : public testing::RenderFolderTest {
+class RenderTextFileJobTest : public testing::RenderFolderTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(cups_.ok()) << cups_.error();
@@ -38,7 +38,7 @@ class W32TypeFileJobTest : public testing::RenderFolderTest {
   std::string alerts_;
 };
 
-TEST_F(W32TypeFileJobTest, ReportIsOnePdfJobOfA4PagesWithItsLetters) {
+TEST_F(RenderTextFileJobTest, ReportIsOnePdfJobOfA4PagesWithItsLetters) {
   std::string report;
   std::string expected;
   for (int i = 1; i <= 150; ++i) {
@@ -46,7 +46,7 @@ TEST_F(W32TypeFileJobTest, ReportIsOnePdfJobOfA4PagesWithItsLetters) {
     expected += std::to_string(i) + " Zażółć gęślą jaźń Ź\n";
   }
   Put(report);
-  W32TypeFile("RAPORT.TXT", "hp", 0, 0, 999999);
+  RenderTextFile("RAPORT.TXT", "hp", 0, 0, 999999);
   auto jobs = cups_.WaitForJobs(1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].queue, "HP");
@@ -61,10 +61,10 @@ TEST_F(W32TypeFileJobTest, ReportIsOnePdfJobOfA4PagesWithItsLetters) {
   EXPECT_TRUE(alerts_.empty()) << alerts_;
 }
 
-TEST_F(W32TypeFileJobTest, DefaultPrinterTakesTheJobAndAMarginOfSevenMovesIt84Pixels) {
+TEST_F(RenderTextFileJobTest, DefaultPrinterTakesTheJobAndAMarginOfSevenMovesIt84Pixels) {
   Put("POZYCJA\r\n");
-  W32TypeFile("RAPORT.TXT", "", 0, 0, 999999);
-  W32TypeFile("RAPORT.TXT", "", 7, 0, 999999);
+  RenderTextFile("RAPORT.TXT", "", 0, 0, 999999);
+  RenderTextFile("RAPORT.TXT", "", 7, 0, 999999);
   auto jobs = cups_.WaitForJobs(2);
   ASSERT_EQ(jobs.size(), 2u);
   const double x0 = FirstWordX(Save(jobs[0], "m0.pdf"));
@@ -72,17 +72,17 @@ TEST_F(W32TypeFileJobTest, DefaultPrinterTakesTheJobAndAMarginOfSevenMovesIt84Pi
   EXPECT_NEAR(x7 - x0, 84 * 72.0 / 600, 0.05);
 }
 
-TEST_F(W32TypeFileJobTest, MissingPrinterGivesTheAlertAndNoJob) {
+TEST_F(RenderTextFileJobTest, MissingPrinterGivesTheAlertAndNoJob) {
   Put("TEKST\r\n");
-  W32TypeFile("RAPORT.TXT", "NIEMA", 0, 0, 999999);
+  RenderTextFile("RAPORT.TXT", "NIEMA", 0, 0, 999999);
   EXPECT_NE(alerts_.find("Cannot Create Printer"), std::string::npos);
   EXPECT_TRUE(cups_.WaitIdle());
   EXPECT_TRUE(cups_.Jobs().empty());
 }
 
-TEST_F(W32TypeFileJobTest, EmptyReportSendsNoJob) {
+TEST_F(RenderTextFileJobTest, EmptyReportSendsNoJob) {
   Put("");
-  W32TypeFile("RAPORT.TXT", "HP", 0, 0, 999999);
+  RenderTextFile("RAPORT.TXT", "HP", 0, 0, 999999);
   EXPECT_TRUE(cups_.WaitIdle());
   EXPECT_TRUE(cups_.Jobs().empty());
   EXPECT_TRUE(alerts_.empty()) << alerts_;

@@ -34,14 +34,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-class W32TypeFilePdfTest : public testing::RenderFolderTest {
+class RenderTextFilePdfTest : public testing::RenderFolderTest {
  protected:
   // Renders bytes into out.pdf; true when the document was written.
   bool Render(const std::string& bytes, int margin = 0) {
     std::ofstream("raport.txt", std::ios::binary | std::ios::trunc) << bytes;
     fs::remove(pdf());
     auto devices = platform::MakePdfFilePageDevices(pdf());
-    W32TypeFile("RAPORT.TXT", "", margin, 0, 999999, *devices);
+    RenderTextFile("RAPORT.TXT", "", margin, 0, 999999, *devices);
     return fs::exists(pdf());
   }
   std::string pdf() const { return temp_.Path("out.pdf"); }
@@ -57,7 +57,7 @@ class W32TypeFilePdfTest : public testing::RenderFolderTest {
 const char* const kPolish = "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4 \x8D\xA4\x9D";
 const char* const kPolishUtf8 = "Zażółć gęślą jaźń ŹĄŁ";
 
-TEST_F(W32TypeFilePdfTest, ReportWithPolishLettersReadsBackInOrderOnA4Pages) {
+TEST_F(RenderTextFilePdfTest, ReportWithPolishLettersReadsBackInOrderOnA4Pages) {
   std::string report;
   std::vector<std::string> expected;
   for (int i = 1; i <= 150; ++i) {
@@ -72,7 +72,7 @@ TEST_F(W32TypeFilePdfTest, ReportWithPolishLettersReadsBackInOrderOnA4Pages) {
   EXPECT_EQ(SplitLines(Shell("pdftotext -layout '" + pdf() + "' - 2>/dev/null")), expected);
 }
 
-TEST_F(W32TypeFilePdfTest, CourierNewIsDrawnWithAMetricCompatibleFace) {
+TEST_F(RenderTextFilePdfTest, CourierNewIsDrawnWithAMetricCompatibleFace) {
   ASSERT_TRUE(Render("ABC \x1B(s3Bbold\x1B(s0B \x1B(s1Sitalic\r\n"));
   std::string fonts = Shell("pdffonts '" + pdf() + "' 2>/dev/null");
   EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
@@ -80,7 +80,7 @@ TEST_F(W32TypeFilePdfTest, CourierNewIsDrawnWithAMetricCompatibleFace) {
   EXPECT_NE(fonts.find("LiberationMono-Italic"), std::string::npos) << fonts;
 }
 
-TEST_F(W32TypeFilePdfTest, MarginOfSevenMovesTheText84DevicePixels) {
+TEST_F(RenderTextFilePdfTest, MarginOfSevenMovesTheText84DevicePixels) {
   ASSERT_TRUE(Render("POZYCJA\r\n"));
   const double x0 = FirstWordX(pdf());
   ASSERT_TRUE(Render("POZYCJA\r\n", 7));
@@ -91,7 +91,7 @@ TEST_F(W32TypeFilePdfTest, MarginOfSevenMovesTheText84DevicePixels) {
   EXPECT_NEAR(x7 - x0, 84 * 72.0 / 600, 0.05);
 }
 
-TEST_F(W32TypeFilePdfTest, TenCharactersPerInchAndTwentyAfterThePitchEscape) {
+TEST_F(RenderTextFilePdfTest, TenCharactersPerInchAndTwentyAfterThePitchEscape) {
   ASSERT_TRUE(Render("0123456789X\r\n\x1B(s20H0123456789Y\r\n"));
   std::string html = Shell("pdftotext -bbox '" + pdf() + "' - 2>/dev/null");
   std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"");
@@ -103,17 +103,17 @@ TEST_F(W32TypeFilePdfTest, TenCharactersPerInchAndTwentyAfterThePitchEscape) {
   EXPECT_NEAR(widths[1], 11 * 3.6, 0.3);  // 11 characters of 1/20 inch
 }
 
-TEST_F(W32TypeFilePdfTest, FormFeedsMakePagesButNotOneAtTheEnd) {
+TEST_F(RenderTextFilePdfTest, FormFeedsMakePagesButNotOneAtTheEnd) {
   ASSERT_TRUE(Render("ONE\r\n\x0C" "TWO\r\n\x0C" "THREE\r\n\x0C" "\r\n"));
   EXPECT_EQ(Pages(), 3);
 }
 
-TEST_F(W32TypeFilePdfTest, EmptyReportMakesNoDocument) {
+TEST_F(RenderTextFilePdfTest, EmptyReportMakesNoDocument) {
   EXPECT_FALSE(Render(""));
   EXPECT_FALSE(Render("\r\n\r\n"));
 }
 
-TEST_F(W32TypeFilePdfTest, BitmapIsDrawnStretched) {
+TEST_F(RenderTextFilePdfTest, BitmapIsDrawnStretched) {
   std::string bmp = "BM";
   auto le32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);

@@ -38,14 +38,14 @@ std::string TinyBitmap() {
   return b;
 }
 
-class W32TypeFileTest : public testing::RenderFolderTest {
+class RenderTextFileTest : public testing::RenderFolderTest {
  protected:
   void SetUp() override { Put("logo.bmp", TinyBitmap()); }
 
   // Prints bytes as the report "RAPORT.TXT"; returns the text calls.
   Lines Print(const std::string& bytes, int margin = 0, long first = 0, long last = 999999) {
     Put("raport.txt", bytes);
-    W32TypeFile("RAPORT.TXT", "LPT1", margin, first, last, pages_);
+    RenderTextFile("RAPORT.TXT", "LPT1", margin, first, last, pages_);
     return pages_.Calls("text");
   }
   // Every call after the document started.
@@ -80,7 +80,7 @@ struct Case {
 // Failures name the case, not its bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class RenderCase : public W32TypeFileTest, public ::testing::WithParamInterface<Case> {};
+class RenderCase : public RenderTextFileTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(RenderCase, CallsMade) {
   Print(GetParam().bytes);
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, RenderCase, ::testing::ValuesIn(kCases),
 
 // --- Document, margins and pages -------------------------------------------------
 
-TEST_F(W32TypeFileTest, OpensPortraitA4OneCopyAndNamesTheDocument) {
+TEST_F(RenderTextFileTest, OpensPortraitA4OneCopyAndNamesTheDocument) {
   Print("X");
   ASSERT_GE(pages_.calls.size(), 3u);
   EXPECT_EQ(pages_.calls[0], "open LPT1 form=9 landscape=0 copies=1");
@@ -144,13 +144,13 @@ TEST_F(W32TypeFileTest, OpensPortraitA4OneCopyAndNamesTheDocument) {
   EXPECT_EQ(pages_.calls[2], "startdoc Win32Prn(Doc name in Printer Properties)");
 }
 
-TEST_F(W32TypeFileTest, MarginMovesEveryLineTwelvePixelsPerColumn) {
+TEST_F(RenderTextFileTest, MarginMovesEveryLineTwelvePixelsPerColumn) {
   EXPECT_EQ(Print("A\r\nB\r\n", 5), (Lines{"text 160,100 A", "text 160,200 B"}));
   pages_.calls.clear();
   EXPECT_EQ(Print("A", 7), (Lines{"text 184,100 A"}));
 }
 
-TEST_F(W32TypeFileTest, LowTopOffsetIsRaisedByTheFontHeight) {
+TEST_F(RenderTextFileTest, LowTopOffsetIsRaisedByTheFontHeight) {
   // Top margin 40 + 100; bottom limit 680 - 2 x 140 = 400: two lines a page.
   pages_.geometry.offset_y = 40;
   pages_.geometry.page_height = 680;
@@ -161,7 +161,7 @@ TEST_F(W32TypeFileTest, LowTopOffsetIsRaisedByTheFontHeight) {
   EXPECT_EQ(pages[1], (Lines{"text 100,140 C"}));
 }
 
-TEST_F(W32TypeFileTest, FullPageBreaksAtTheLineEnd) {
+TEST_F(RenderTextFileTest, FullPageBreaksAtTheLineEnd) {
   TwoLinesPerPage();
   Print("A\r\nB\r\nC\r\nD\r\nE");
   auto pages = pages_.Pages();
@@ -171,7 +171,7 @@ TEST_F(W32TypeFileTest, FullPageBreaksAtTheLineEnd) {
   EXPECT_EQ(pages[2], (Lines{"text 100,100 E"}));
 }
 
-TEST_F(W32TypeFileTest, FfAfterAFullPageLeavesOneEmptyPage) {
+TEST_F(RenderTextFileTest, FfAfterAFullPageLeavesOneEmptyPage) {
   TwoLinesPerPage();
   Print("A\r\nB\r\n\x0C" "CCCCCCCCCC");
   auto pages = pages_.Pages();
@@ -181,7 +181,7 @@ TEST_F(W32TypeFileTest, FfAfterAFullPageLeavesOneEmptyPage) {
   EXPECT_EQ(pages[2], (Lines{"text 100,100 CCCCCCCCCC"}));
 }
 
-TEST_F(W32TypeFileTest, ItalicCarriesOverAPageBreakUnderlineDoesNot) {
+TEST_F(RenderTextFileTest, ItalicCarriesOverAPageBreakUnderlineDoesNot) {
   TwoLinesPerPage();
   Print("\x1B&d1D\x1B&d0D\x1B(s1SA\r\nB\r\nC");
   Lines after = AfterStart();
@@ -192,7 +192,7 @@ TEST_F(W32TypeFileTest, ItalicCarriesOverAPageBreakUnderlineDoesNot) {
   EXPECT_EQ(*(page_break + 2), "text 100,100 C");
 }
 
-TEST_F(W32TypeFileTest, WeightAndPitchCarryOverAPageBreak) {
+TEST_F(RenderTextFileTest, WeightAndPitchCarryOverAPageBreak) {
   TwoLinesPerPage();
   Print("\x1B(s3B\x1B(s17HA\r\nB\r\nC");
   Lines after = AfterStart();
@@ -201,20 +201,20 @@ TEST_F(W32TypeFileTest, WeightAndPitchCarryOverAPageBreak) {
   EXPECT_EQ(*(page_break + 1), "font Courier New h=100 w=35 weight=600 italic=0 underline=0");
 }
 
-TEST_F(W32TypeFileTest, EmptyFilePrintsNoPage) {
+TEST_F(RenderTextFileTest, EmptyFilePrintsNoPage) {
   Print("");
   EXPECT_EQ(AfterStart(), (Lines{"abortdoc"}));
   EXPECT_TRUE(pages_.Pages().empty());
 }
 
-TEST_F(W32TypeFileTest, OnlyLineEndsPrintNoPage) {
+TEST_F(RenderTextFileTest, OnlyLineEndsPrintNoPage) {
   Print("\r\n\r\n\r\n");
   EXPECT_EQ(AfterStart(), (Lines{"abortdoc"}));
 }
 
 // --- Ranges ---------------------------------------------------------------------------
 
-TEST_F(W32TypeFileTest, LinesThreeToFiveOfTenWithTheRangeFont) {
+TEST_F(RenderTextFileTest, LinesThreeToFiveOfTenWithTheRangeFont) {
   std::string file = "\x1B(s3BL01\r\n\x1B&d1DL02\r\n";
   for (int i = 3; i <= 10; ++i) file += "L" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
   Print(file, 0, 3, 5);
@@ -222,7 +222,7 @@ TEST_F(W32TypeFileTest, LinesThreeToFiveOfTenWithTheRangeFont) {
                                  "text 100,200 L04", "text 100,300 L05", "enddoc"}));
 }
 
-TEST_F(W32TypeFileTest, FirstOneUsesTheRangeFontFirstZeroDoesNot) {
+TEST_F(RenderTextFileTest, FirstOneUsesTheRangeFontFirstZeroDoesNot) {
   EXPECT_EQ(Print("AB\r\nC", 0, 1, 999999), (Lines{"text 100,100 AB", "text 100,200 C"}));
   EXPECT_EQ(pages_.Calls("font").back(), "font Courier New h=100 w=30 weight=400 italic=0 underline=0");
   pages_.calls.clear();
@@ -230,7 +230,7 @@ TEST_F(W32TypeFileTest, FirstOneUsesTheRangeFontFirstZeroDoesNot) {
   EXPECT_EQ(pages_.Calls("font"), (Lines{kInitialFont}));
 }
 
-TEST_F(W32TypeFileTest, LastStopsAfterThatLine) {
+TEST_F(RenderTextFileTest, LastStopsAfterThatLine) {
   EXPECT_EQ(Print("A\r\nB\r\nC\r\nD", 0, 0, 2), (Lines{"text 100,100 A", "text 100,200 B"}));
 }
 
@@ -250,7 +250,7 @@ std::string WithoutLineEnds(std::string s) {
   return s;
 }
 
-TEST_F(W32TypeFileTest, EscapeAcrossTheBlockBoundary) {
+TEST_F(RenderTextFileTest, EscapeAcrossTheBlockBoundary) {
   for (size_t at = 19980; at <= 20005; ++at) {
     SCOPED_TRACE("escape at " + std::to_string(at));
     pages_.calls.clear();
@@ -261,7 +261,7 @@ TEST_F(W32TypeFileTest, EscapeAcrossTheBlockBoundary) {
   }
 }
 
-TEST_F(W32TypeFileTest, OverstrikeAcrossTheBlockBoundary) {
+TEST_F(RenderTextFileTest, OverstrikeAcrossTheBlockBoundary) {
   for (size_t at = 19980; at <= 20005; ++at) {
     SCOPED_TRACE("overstrike at " + std::to_string(at));
     pages_.calls.clear();
@@ -271,14 +271,14 @@ TEST_F(W32TypeFileTest, OverstrikeAcrossTheBlockBoundary) {
   }
 }
 
-TEST_F(W32TypeFileTest, ShortBitmapLineBeforeTheReserveIsWhole) {
+TEST_F(RenderTextFileTest, ShortBitmapLineBeforeTheReserveIsWhole) {
   const std::string line = "\x1BI;logo.bmp;1;2;3;4\r\n";  // 21 bytes
   Print(Filler(19989 - 21) + line + "after");
   EXPECT_EQ(pages_.Calls("bitmap"), (Lines{"bitmap 1,2 3x4 of 2x2"}));
   EXPECT_EQ(AllText().substr(AllText().size() - 5), "after");
 }
 
-TEST_F(W32TypeFileTest, BitmapLineRunningPastTheBlockIsCutAndItsRestPrinted) {
+TEST_F(RenderTextFileTest, BitmapLineRunningPastTheBlockIsCutAndItsRestPrinted) {
   // Starts at 19985 (examined in the first block) and ends at 20010: the
   // block keeps "I;logo.bmp;10;" (too few fields), the rest is text.
   std::string before = Filler(19985);
@@ -287,14 +287,14 @@ TEST_F(W32TypeFileTest, BitmapLineRunningPastTheBlockIsCutAndItsRestPrinted) {
   EXPECT_EQ(AllText(), WithoutLineEnds(before) + "20;30;40NEXT");
 }
 
-TEST_F(W32TypeFileTest, LineCountCarriesAcrossBlocks) {
+TEST_F(RenderTextFileTest, LineCountCarriesAcrossBlocks) {
   // Lines 1 and 2 are long (together more than two blocks); line 3 prints whole.
   std::string file = std::string(25000, 'a') + "\r\n" + std::string(18000, 'b') + "\r\nTHIRD\r\nFOURTH\r\n";
   Print(file, 0, 3, 3);
   EXPECT_EQ(pages_.Calls("text"), (Lines{"text 100,100 THIRD"}));
 }
 
-TEST_F(W32TypeFileTest, RangeFontIsSetAgainAtEveryBlock) {
+TEST_F(RenderTextFileTest, RangeFontIsSetAgainAtEveryBlock) {
   std::string file = "\x1B(s3B" + Filler(45000);
   Print(file, 0, 1, 999999);
   const std::string range = "font Courier New h=100 w=30 weight=400 italic=0 underline=0";
@@ -304,14 +304,14 @@ TEST_F(W32TypeFileTest, RangeFontIsSetAgainAtEveryBlock) {
 
 // --- Failures ---------------------------------------------------------------------
 
-TEST_F(W32TypeFileTest, OpenErrorRetryThenPrints) {
+TEST_F(RenderTextFileTest, OpenErrorRetryThenPrints) {
   std::vector<core::ErrorRecord> raised;
   session_.runtime().set_error_handler([&](const core::ErrorRecord& e) {
     raised.push_back(e);
     Put("brak.txt", "LATE");
     return core::ErrorAnswer::kRetry;
   });
-  W32TypeFile("BRAK.TXT", "LPT1", 0, 0, 999999, pages_);
+  RenderTextFile("BRAK.TXT", "LPT1", 0, 0, 999999, pages_);
   ASSERT_EQ(raised.size(), 1u);
   EXPECT_EQ(raised[0].subsystem, "BASE");
   EXPECT_EQ(raised[0].subcode, 2011);
@@ -322,13 +322,13 @@ TEST_F(W32TypeFileTest, OpenErrorRetryThenPrints) {
   EXPECT_EQ(pages_.Calls("text"), (Lines{"text 100,100 LATE"}));
 }
 
-TEST_F(W32TypeFileTest, OpenErrorDefaultPrintsNothing) {
+TEST_F(RenderTextFileTest, OpenErrorDefaultPrintsNothing) {
   int raised = 0;
   session_.runtime().set_error_handler([&](const core::ErrorRecord&) {
     ++raised;
     return core::ErrorAnswer::kDefault;
   });
-  W32TypeFile("BRAK.TXT", "LPT1", 0, 0, 999999, pages_);
+  RenderTextFile("BRAK.TXT", "LPT1", 0, 0, 999999, pages_);
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(pages_.calls.empty());
 }
@@ -349,43 +349,43 @@ class AlertSeen {
   std::string screen_;
 };
 
-TEST_F(W32TypeFileTest, UnknownPrinterShowsCannotCreatePrinter) {
+TEST_F(RenderTextFileTest, UnknownPrinterShowsCannotCreatePrinter) {
   Put("raport.txt", "X");
   AlertSeen alert(session_);
-  W32TypeFile("RAPORT.TXT", "NOSUCH", 0, 0, 999999, pages_);
+  RenderTextFile("RAPORT.TXT", "NOSUCH", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("Cannot Create Printer"), std::string::npos);
   EXPECT_TRUE(pages_.Calls("startdoc").empty());
 }
 
-TEST_F(W32TypeFileTest, NoDefaultPrinterShowsCannotCreatePrinter) {
+TEST_F(RenderTextFileTest, NoDefaultPrinterShowsCannotCreatePrinter) {
   Put("raport.txt", "X");
   pages_.has_default = false;
   AlertSeen alert(session_);
-  W32TypeFile("RAPORT.TXT", "", 0, 0, 999999, pages_);
+  RenderTextFile("RAPORT.TXT", "", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("Cannot Create Printer"), std::string::npos);
 }
 
-TEST_F(W32TypeFileTest, FailedStartDocShowsItsAlertAndDrawsNothing) {
+TEST_F(RenderTextFileTest, FailedStartDocShowsItsAlertAndDrawsNothing) {
   Put("raport.txt", "X");
   pages_.fail_start_doc = true;
   AlertSeen alert(session_);
-  W32TypeFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
+  RenderTextFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("StartDoc() failed"), std::string::npos);
   EXPECT_TRUE(pages_.Calls("text").empty());
 }
 
-TEST_F(W32TypeFileTest, JobTheSpoolerRefusesIsReported) {
+TEST_F(RenderTextFileTest, JobTheSpoolerRefusesIsReported) {
   Put("raport.txt", "X");
   pages_.fail_end_doc = true;
   AlertSeen alert(session_);
-  W32TypeFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
+  RenderTextFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("EndDoc() failed"), std::string::npos);
 }
 
-TEST_F(W32TypeFileTest, InstalledDevicesServeTheShortForm) {
+TEST_F(RenderTextFileTest, InstalledDevicesServeTheShortForm) {
   Put("raport.txt", "X");
   UsePageDevices(&pages_);
-  W32TypeFile("RAPORT.TXT", "lpt1", 0, 0, 999999);
+  RenderTextFile("RAPORT.TXT", "lpt1", 0, 0, 999999);
   UsePageDevices(nullptr);
   EXPECT_EQ(pages_.Calls("text"), (Lines{"text 100,100 X"}));
 }

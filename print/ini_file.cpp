@@ -121,7 +121,7 @@ void IniFile::Load() {
   platform::Env& env = core::rt().env();
   platform::OpenOptions opts;
   opts.share = platform::Share::kNone;  // the file is shared without any locking
-  if (platform::FileExistsTolerant(core::rt().env(), FileName)) {
+  if (platform::FileExistsTolerant(core::rt().env(), file_name_)) {
     opts.access = platform::Access::kRead;
     opts.disposition = platform::Disposition::kOpenExisting;
   } else {
@@ -130,10 +130,10 @@ void IniFile::Load() {
     opts.access = platform::Access::kReadWrite;
     opts.disposition = platform::Disposition::kOpenAlways;
   }
-  auto file = env.Open(FileName, opts);
+  auto file = env.Open(file_name_, opts);
   if (!file) return;  // unreadable or not creatable: no settings, no message
 
-  std::vector<Entry>* current = &Contents;
+  std::vector<Entry>* current = &contents_;
   std::string line;  // the unfinished line carried from block to block
   std::array<char, kBlockSize> block;
   uint64_t offset = 0;
@@ -147,19 +147,19 @@ void IniFile::Load() {
       // CR, LF and CR LF all end a line; the empty line between CR and LF is
       // blank and so ignored.
       if (c == '\r' || c == '\n') {
-        TakeLine(line, Contents, current);
+        TakeLine(line, contents_, current);
         line.clear();
       } else {
         line.push_back(c);
       }
     }
   }
-  TakeLine(line, Contents, current);  // a last line without an ending
+  TakeLine(line, contents_, current);  // a last line without an ending
 }
 
 std::vector<Entry>* IniFile::Items(std::string_view section) {
-  if (section.empty()) return &Contents;
-  for (Entry& e : Contents)
+  if (section.empty()) return &contents_;
+  for (Entry& e : contents_)
     if (e.kind == Kind::kSection && SameName(e.name, section)) return &e.items;
   return nullptr;
 }
@@ -192,7 +192,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     s.kind = Kind::kSection;
     s.name = section;
     s.items.push_back(MakeKey(key, value));
-    Contents.push_back(std::move(s));
+    contents_.push_back(std::move(s));
     return;
   }
   auto it = FindKey(*items, key);
@@ -201,7 +201,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   } else if (section.empty()) {
     // In front of everything: appended, it would be read back as a key of the
     // last section.
-    Contents.insert(Contents.begin(), MakeKey(key, value));
+    contents_.insert(contents_.begin(), MakeKey(key, value));
   } else {
     items->push_back(MakeKey(key, value));
   }
@@ -247,7 +247,7 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
 
 std::vector<std::string> IniFile::ReadSections() const {
   std::vector<std::string> names;
-  for (const Entry& e : Contents)
+  for (const Entry& e : contents_)
     if (e.kind == Kind::kSection) names.push_back(e.name);
   return names;
 }
@@ -261,18 +261,18 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void IniFile::EraseSection(std::string_view section) {
   if (section.empty()) {
-    std::erase_if(Contents, [](const Entry& e) { return e.kind == Kind::kKey; });
+    std::erase_if(contents_, [](const Entry& e) { return e.kind == Kind::kKey; });
     return;
   }
-  auto it = std::find_if(Contents.begin(), Contents.end(), [&](const Entry& e) {
+  auto it = std::find_if(contents_.begin(), contents_.end(), [&](const Entry& e) {
     return e.kind == Kind::kSection && SameName(e.name, section);
   });
-  if (it != Contents.end()) Contents.erase(it);
+  if (it != contents_.end()) contents_.erase(it);
 }
 
 bool IniFile::UpdateFile() {
   std::string out;
-  for (const Entry& e : Contents) {
+  for (const Entry& e : contents_) {
     if (e.kind != Kind::kSection) {
       AppendItem(out, e);
       continue;
@@ -287,7 +287,7 @@ bool IniFile::UpdateFile() {
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kNone;
   opts.disposition = platform::Disposition::kCreateAlways;
-  auto file = core::rt().env().Open(FileName, opts);
+  auto file = core::rt().env().Open(file_name_, opts);
   if (!file) return false;
   if (out.empty()) return true;
   auto written = (*file)->WriteAt(0, out);

@@ -103,11 +103,11 @@ class IniFile {
   // the file could not be created or not completely written.
   bool UpdateFile();
 
-  const std::string& file_name() const { return FileName; }
-  const std::vector<Entry>& contents() const { return Contents; }
+  const std::string& file_name() const { return file_name_; }
+  const std::vector<Entry>& contents() const { return contents_; }
 
  private:
-  explicit IniFile(std::string_view file_name) : FileName(file_name) {}
+  explicit IniFile(std::string_view file_name) : file_name_(file_name) {}
   void Load();
   // The top-level list for an empty name, else the items of the first section
   // of that name; nullptr when there is no such section.
@@ -115,8 +115,8 @@ class IniFile {
   const std::vector<Entry>* Items(std::string_view section) const;
   const std::string* FindValue(std::string_view section, std::string_view key) const;
 
-  std::string FileName;          // as given to New
-  std::vector<Entry> Contents;   // top-level entries in file order
+  std::string file_name_;        // as given to New
+  std::vector<Entry> contents_;  // top-level entries in file order
 };
 
 // True when a and b are equal with the letters A-Z folded; other bytes exact.

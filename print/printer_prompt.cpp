@@ -17,8 +17,8 @@ namespace {
 
 namespace key = platform::key;
 
-std::string& MLpt() { return core::rt().suite().printer_port; }
-bool Holds(std::string_view port) { return MLpt().starts_with(port); }
+std::string& PrinterPort() { return core::rt().suite().printer_port; }
+bool Holds(std::string_view port) { return PrinterPort().starts_with(port); }
 
 void DrawPrompt() {
   console::SetColour("0/7");
@@ -36,17 +36,17 @@ void ChoosePort() {
   console::WriteAt(17, 37, std::string(23, ' '));
   console::AddPrompt(16, 48, "1. LPT1");
   console::AddPrompt(17, 48, "2. LPT2");
-  core::Value wyb_lpt = core::Value::Num(Holds("LPT2") ? 2 : 1);
-  switch (console::MenuTo(console::VarHandle::Of(wyb_lpt))) {
-    case 1: MLpt() = "LPT1"; break;
-    case 2: MLpt() = "LPT2"; break;
+  core::Value choice = core::Value::Num(Holds("LPT2") ? 2 : 1);
+  switch (console::MenuTo(console::VarHandle::Of(choice))) {
+    case 1: PrinterPort() = "LPT1"; break;
+    case 2: PrinterPort() = "LPT2"; break;
     default: break;  // Esc: M_LPT as it was
   }
 }
 
 }  // namespace
 
-bool Drukowac() {
+bool PromptForPrinter() {
   console::CallPlace place("DRUKOWAC");
   if (!ActiveSpooler().PrintingAvailable()) {
     // Nothing could reach a printer: say so plainly instead of asking for one.
@@ -60,7 +60,7 @@ bool Drukowac() {
   console::SetColour(colour);
   if (console::LastKey() == key::kEsc) return false;
   if (console::LastKey() == key::kTab && platform::FileExistsTolerant(core::rt().env(), "LPT.TXT")) ChoosePort();
-  MojsetLpt();
+  UseChosenPort();
   platform::Spooler& spooler = ActiveSpooler();
   if (spooler.DefaultPrinterReady() || Holds("LPT2") || platform::FileExistsTolerant(core::rt().env(), "DRUKUJ.TXT")) return true;
 
@@ -73,7 +73,7 @@ bool Drukowac() {
   return spooler.DefaultPrinterReady();
 }
 
-bool MojsetLpt() {
+bool UseChosenPort() {
   if (!platform::FileExistsTolerant(core::rt().env(), "LPT.TXT")) return true;
   if (Holds("LPT1")) print::SetPrinterFile("LPT1", false);
   else if (Holds("LPT2")) print::SetPrinterFile("LPT2", false);

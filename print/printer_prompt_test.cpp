@@ -15,10 +15,10 @@ namespace {
 
 namespace key = platform::key;
 
-class DrukowacTest : public testing::PrintTest {
+class PrinterPromptTest : public testing::PrintTest {
  protected:
-  std::string& MLpt() { return core::rt().suite().printer_port; }
-  // The screen while Drukowac waits for its first key, then that key.
+  std::string& PrinterPort() { return core::rt().suite().printer_port; }
+  // The screen while PromptForPrinter waits for its first key, then that key.
   void AtFirstWait(std::string* screen, int answer) {
     backend().SetIdleHook([this, screen, answer] {
       if (screen->empty()) *screen = backend().ScreenUtf8();
@@ -27,7 +27,7 @@ class DrukowacTest : public testing::PrintTest {
   }
 };
 
-TEST_F(DrukowacTest, PromptLayoutAndColours) {
+TEST_F(PrinterPromptTest, PromptLayoutAndColours) {
   ASSERT_TRUE(Cups().AddQueue("Biuro", true));
   std::string screen;
   backend().SetIdleHook([&] {
@@ -35,7 +35,7 @@ TEST_F(DrukowacTest, PromptLayoutAndColours) {
     EXPECT_EQ(backend().cursor_shape(), 0);
     backend().PushKey('x');
   });
-  EXPECT_TRUE(Drukowac());
+  EXPECT_TRUE(PromptForPrinter());
   EXPECT_EQ(backend().Row(17).substr(37, 23), "    PRZYGOTUJ  DRUKARKE");
   EXPECT_EQ(backend().CharAt(15, 30), 0xC9);  // double frame
   EXPECT_EQ(backend().AttrAt(15, 30), 0x70);  // "0/7"
@@ -50,17 +50,17 @@ TEST_F(DrukowacTest, PromptLayoutAndColours) {
   EXPECT_EQ(backend().cursor_shape(), 0);
 }
 
-TEST_F(DrukowacTest, SpaceTypedAheadGoesOnAtOnceAndStaysInTheBuffer) {
+TEST_F(PrinterPromptTest, SpaceTypedAheadGoesOnAtOnceAndStaysInTheBuffer) {
   ASSERT_TRUE(Cups().AddQueue("Biuro", true));
   backend().PushKey(key::kSpace);
-  EXPECT_TRUE(Drukowac());
+  EXPECT_TRUE(PromptForPrinter());
   EXPECT_EQ(console::NextKey(), key::kSpace);
 }
 
-TEST_F(DrukowacTest, SpaceAsTheLastKeyGoesOnAtOnce) {
+TEST_F(PrinterPromptTest, SpaceAsTheLastKeyGoesOnAtOnce) {
   ASSERT_TRUE(Cups().AddQueue("Biuro", true));
   console::SetLastKey(key::kSpace);
-  EXPECT_TRUE(Drukowac());  // a wait would starve the headless console
+  EXPECT_TRUE(PromptForPrinter());  // a wait would starve the headless console
 }
 
 // A spooler of a build that has no printing at all.
@@ -79,40 +79,40 @@ class NoPrintingSpooler final : public platform::Spooler {
   }
 };
 
-TEST_F(DrukowacTest, WithoutPrintingSaysSoInsteadOfAskingForThePrinter) {
+TEST_F(PrinterPromptTest, WithoutPrintingSaysSoInsteadOfAskingForThePrinter) {
   NoPrintingSpooler none;
   InstallPrinterDestination(none);
   std::string screen;
   AtFirstWait(&screen, key::kSpace);
-  EXPECT_FALSE(Drukowac());
+  EXPECT_FALSE(PromptForPrinter());
   EXPECT_NE(screen.find(std::string(kNoPrintingMessage)), std::string::npos) << screen;
   EXPECT_EQ(screen.find("PRZYGOTUJ"), std::string::npos) << screen;
   EXPECT_EQ(backend().ScreenUtf8().find(std::string(kNoPrintingMessage)), std::string::npos)
       << "the message window is put back";
 }
 
-TEST_F(DrukowacTest, EscCancels) {
+TEST_F(PrinterPromptTest, EscCancels) {
   backend().PushKey(key::kEsc);
-  EXPECT_FALSE(Drukowac());
+  EXPECT_FALSE(PromptForPrinter());
   EXPECT_EQ(console::LastKey(), key::kEsc);
 }
 
-TEST_F(DrukowacTest, ReadinessFollowsTheDefaultQueue) {
+TEST_F(PrinterPromptTest, ReadinessFollowsTheDefaultQueue) {
   ASSERT_TRUE(Cups().AddQueue("Biuro", true));
   backend().PushKey('x');
-  EXPECT_TRUE(Drukowac());
+  EXPECT_TRUE(PromptForPrinter());
   for (auto spoil : {&testkit::PrivateCupsd::StopQueue, &testkit::PrivateCupsd::RejectJobs,
                      &testkit::PrivateCupsd::RemoveQueue}) {
     ASSERT_TRUE(Cups().RemoveQueue("Biuro") || true);
     ASSERT_TRUE(Cups().AddQueue("Biuro", true));
     ASSERT_TRUE((Cups().*spoil)("Biuro"));
     backend().PushKeys({'x', 'y'});  // the prompt's key, then the retry's
-    EXPECT_FALSE(Drukowac());
+    EXPECT_FALSE(PromptForPrinter());
     EXPECT_NE(backend().RowUtf8(17).find("DRUKARKA NIE JEST GOTOWA"), std::string::npos);
   }
 }
 
-TEST_F(DrukowacTest, NotReadyShowsTheMessageAndOneRetrySucceedsOnceTheQueueIsReady) {
+TEST_F(PrinterPromptTest, NotReadyShowsTheMessageAndOneRetrySucceedsOnceTheQueueIsReady) {
   Cups();
   std::string message;
   backend().PushKey('x');
@@ -121,34 +121,34 @@ TEST_F(DrukowacTest, NotReadyShowsTheMessageAndOneRetrySucceedsOnceTheQueueIsRea
     ASSERT_TRUE(Cups().AddQueue("Biuro", true));
     backend().PushKey('y');
   });
-  EXPECT_TRUE(Drukowac());
+  EXPECT_TRUE(PromptForPrinter());
   EXPECT_EQ(message.substr(39, 25), "DRUKARKA NIE JEST GOTOWA ");
   EXPECT_EQ(backend().AttrAt(17, 39), 0x0F);
 }
 
-TEST_F(DrukowacTest, EscAtTheNotReadyMessageCancels) {
+TEST_F(PrinterPromptTest, EscAtTheNotReadyMessageCancels) {
   backend().PushKeys({'x', key::kEsc});
-  EXPECT_FALSE(Drukowac());
+  EXPECT_FALSE(PromptForPrinter());
 }
 
-TEST_F(DrukowacTest, DrukujTxtOrLpt2MakeThePrinterCountAsReady) {
+TEST_F(PrinterPromptTest, DrukujTxtOrLpt2MakeThePrinterCountAsReady) {
   backend().PushKey('x');
   Put("DRUKUJ.TXT", "");
-  EXPECT_TRUE(Drukowac());
+  EXPECT_TRUE(PromptForPrinter());
   std::filesystem::remove("DRUKUJ.TXT");
-  MLpt() = "LPT2";
+  PrinterPort() = "LPT2";
   backend().PushKey('x');
-  EXPECT_TRUE(Drukowac());
+  EXPECT_TRUE(PromptForPrinter());
   EXPECT_FALSE(PortOpened("LPT2")) << "without LPT.TXT no port is set";
 }
 
-TEST_F(DrukowacTest, TabWithoutLptTxtIsAnOrdinaryKey) {
+TEST_F(PrinterPromptTest, TabWithoutLptTxtIsAnOrdinaryKey) {
   backend().PushKeys({key::kTab, key::kEsc});
-  EXPECT_FALSE(Drukowac());  // not ready, Esc at the message: no menu took the Esc
-  EXPECT_EQ(MLpt(), "");
+  EXPECT_FALSE(PromptForPrinter());  // not ready, Esc at the message: no menu took the Esc
+  EXPECT_EQ(PrinterPort(), "");
 }
 
-TEST_F(DrukowacTest, TabWithLptTxtOffersThePortMenu) {
+TEST_F(PrinterPromptTest, TabWithLptTxtOffersThePortMenu) {
   Put("LPT.TXT", "");
   std::string menu;
   backend().PushKey(key::kTab);
@@ -157,45 +157,45 @@ TEST_F(DrukowacTest, TabWithLptTxtOffersThePortMenu) {
     menu = backend().ScreenUtf8();
     backend().PushKeys({key::kDown, key::kEnter});
   });
-  EXPECT_TRUE(Drukowac());  // M_LPT now LPT2: ready
+  EXPECT_TRUE(PromptForPrinter());  // M_LPT now LPT2: ready
   EXPECT_NE(menu.find("1. LPT1"), std::string::npos);
   EXPECT_NE(menu.find("2. LPT2"), std::string::npos);
   EXPECT_EQ(menu.find("PRZYGOTUJ"), std::string::npos) << "the message is erased";
-  EXPECT_EQ(MLpt(), "LPT2");
+  EXPECT_EQ(PrinterPort(), "LPT2");
   EXPECT_TRUE(PortOpened("LPT2"));
 }
 
-TEST_F(DrukowacTest, EscInThePortMenuChangesNothingButReadinessStillRuns) {
+TEST_F(PrinterPromptTest, EscInThePortMenuChangesNothingButReadinessStillRuns) {
   Put("LPT.TXT", "");
-  MLpt() = "LPT2";
+  PrinterPort() = "LPT2";
   backend().PushKeys({key::kTab, key::kEsc});
-  EXPECT_TRUE(Drukowac());  // LPT2 counts as ready
-  EXPECT_EQ(MLpt(), "LPT2");
+  EXPECT_TRUE(PromptForPrinter());  // LPT2 counts as ready
+  EXPECT_EQ(PrinterPort(), "LPT2");
   EXPECT_EQ(console::LastKey(), key::kEsc);  // the dispatcher cancels on it
   EXPECT_TRUE(PortOpened("LPT2"));
 }
 
-TEST_F(DrukowacTest, MenuPreselectsTheLastChoice) {
+TEST_F(PrinterPromptTest, MenuPreselectsTheLastChoice) {
   Put("LPT.TXT", "");
-  MLpt() = "LPT2";
+  PrinterPort() = "LPT2";
   backend().PushKeys({key::kTab, key::kEnter});
-  EXPECT_TRUE(Drukowac());
-  EXPECT_EQ(MLpt(), "LPT2");
-  MLpt() = "x";
+  EXPECT_TRUE(PromptForPrinter());
+  EXPECT_EQ(PrinterPort(), "LPT2");
+  PrinterPort() = "x";
   backend().PushKeys({key::kTab, key::kEnter, key::kEsc});
-  EXPECT_FALSE(Drukowac());  // item 1 chosen: LPT1 is not ready by itself
-  EXPECT_EQ(MLpt(), "LPT1");
+  EXPECT_FALSE(PromptForPrinter());  // item 1 chosen: LPT1 is not ready by itself
+  EXPECT_EQ(PrinterPort(), "LPT1");
 }
 
-TEST_F(DrukowacTest, MojsetLptPointsTheDestinationAtThePort) {
-  EXPECT_TRUE(MojsetLpt());
+TEST_F(PrinterPromptTest, UseChosenPortPointsTheDestinationAtThePort) {
+  EXPECT_TRUE(UseChosenPort());
   EXPECT_FALSE(print::PrinterFileOpen());
   Put("LPT.TXT", "");
-  MLpt() = "LPT1";
-  EXPECT_TRUE(MojsetLpt());
+  PrinterPort() = "LPT1";
+  EXPECT_TRUE(UseChosenPort());
   EXPECT_EQ(print::PrinterFileName(), "LPT1");
-  MLpt() = "LPT2";
-  EXPECT_TRUE(MojsetLpt());
+  PrinterPort() = "LPT2";
+  EXPECT_TRUE(UseChosenPort());
   EXPECT_EQ(print::PrinterFileName(), "LPT2");
   print::SetPrinterFile("");
 }

@@ -45,7 +45,7 @@ std::string_view TrimRight(std::string_view s) {
   return i == std::string_view::npos ? std::string_view() : s.substr(0, i + 1);
 }
 
-// The print file of CopyTxt, gathered into blocks before they go through
+// The print file of MakePrintFile, gathered into blocks before they go through
 // print capture: one Print per block, not two calls per line. A line end is
 // what NewLine writes to the printer file: CR LF (the margin is 0 here).
 class PrintFile {
@@ -81,8 +81,8 @@ class PrintFile {
   std::string block_;
 };
 
-// The body shared by the three forms of CopyTxt: opens source and hands each
-// line to handle, which returns false to stop reading; then one more empty
+// The body shared by the three forms of MakePrintFile: opens source and hands
+// each line to handle, which returns false to stop reading; then one more empty
 // line.
 template <typename Handle>
 void CopyLines(std::string_view source, std::string_view target, Handle handle) {
@@ -153,7 +153,7 @@ bool LineMatches(std::string_view line, std::string_view text, bool trim_right) 
   return true;
 }
 
-bool KopTxt(std::string_view source, std::string_view target, const LineRewrite& rewrite) {
+bool CopyTextFile(std::string_view source, std::string_view target, const LineRewrite& rewrite) {
   platform::Env& env = core::rt().env();
   auto out = env.Open(target, {platform::Access::kReadWrite, platform::Share::kShared,
                                platform::Disposition::kCreateAlways});
@@ -186,7 +186,7 @@ bool KopTxt(std::string_view source, std::string_view target, const LineRewrite&
   return complete;
 }
 
-void TworzTxt(std::string_view text, std::string_view file) {
+void WriteTextFile(std::string_view text, std::string_view file) {
   SetPrinterFile(file, false);
   SetConsoleOutput(false);
   SetPrinterOutput(true);
@@ -198,7 +198,8 @@ void TworzTxt(std::string_view text, std::string_view file) {
   console::SetCursorShape(1);
 }
 
-void CopyTxt(std::string_view source, std::string_view target, std::string_view from, std::string_view to) {
+void MakePrintFile(std::string_view source, std::string_view target, std::string_view from,
+                   std::string_view to) {
   bool begun = false;
   CopyLines(source, target, [&](PrintFile& out, std::string_view line) {
     if (!begun) {
@@ -215,7 +216,7 @@ void CopyTxt(std::string_view source, std::string_view target, std::string_view 
   });
 }
 
-void CopyTxt(std::string_view source, std::string_view target, int blank_lines) {
+void MakePrintFile(std::string_view source, std::string_view target, int blank_lines) {
   bool first = true;
   const bool pcl = core::rt().suite().printer_kind.starts_with("PACKARD");
   CopyLines(source, target, [&](PrintFile& out, std::string_view line) {
@@ -229,14 +230,14 @@ void CopyTxt(std::string_view source, std::string_view target, int blank_lines) 
   });
 }
 
-void CopyTxt(std::string_view source, std::string_view target) {
+void MakePrintFile(std::string_view source, std::string_view target) {
   CopyLines(source, target, [](PrintFile& out, std::string_view line) {
     out.PrintLine(line);
     return true;
   });
 }
 
-std::string CzytTxt(std::string_view file, std::string_view from, std::string_view to) {
+std::string FindLineRange(std::string_view file, std::string_view from, std::string_view to) {
   int first = 0, last = 0;
   if (auto in = OpenSource(file)) {
     ReportLineReader reader(in.get());

@@ -1,14 +1,15 @@
 // Text extraction helpers: the small file operations behind the viewer's copy
 // and range-print commands.
 //
-//   KopTxt    copies a text file line by line, writing the target directly;
-//   TworzTxt  writes one text as a one-line file through print capture;
-//   CopyTxt   builds a print file through print capture: a range of lines
-//             with the condensed set-up in front, or every line after a
-//             number of blank lines with the printer's set-up in front, or
-//             every line as it is;
-//   CzytTxt  finds the first and last line numbers of a range, for printers
-//             that print a range of lines themselves.
+//   CopyTextFile   copies a text file line by line, writing the target
+//                  directly;
+//   WriteTextFile  writes one text as a one-line file through print capture;
+//   MakePrintFile  builds a print file through print capture: a range of
+//                  lines with the condensed set-up in front, or every line
+//                  after a number of blank lines with the printer's set-up in
+//                  front, or every line as it is;
+//   FindLineRange  finds the first and last line numbers of a range, for
+//                  printers that print a range of lines themselves.
 //
 // Lines. All four read lines the way the viewer does (ReportLineReader): a
 // line is the bytes up to the next CR LF (a lone CR or LF belongs to the
@@ -17,8 +18,8 @@
 // line (or pieces) with all its bytes. No byte of the source is lost or made
 // up; each line is written followed by CR LF.
 //
-// Ranges are found by texts, not numbers. A line matches a text when the
-// line, its leading blanks removed (CzytTxt: leading and trailing blanks),
+// Ranges are found by texts, not numbers. A line matches a text when the line,
+// its leading blanks removed (FindLineRange: leading and trailing blanks),
 // upper-cased (a..z only), begins with the text; an empty text matches every
 // line. Callers pass texts that are already trimmed and upper-cased. Lines are
 // numbered from 1 in the order the reader delivers them.
@@ -47,7 +48,8 @@ inline constexpr std::string_view kCondensedSetup = "\x1b\x33\x20\x1b!\x05";
 inline constexpr std::string_view kPclSetup =
     "\x1b&l0O\x1b(10U\x1b(s0P\x1b(s20H\x1b(s10V\x1b(s0S\x1b(s0B\x1b(s4101T\x1b(s2Q";
 
-// The largest line number CzytTxt counts to; also "to the end of the file".
+// The largest line number FindLineRange counts to; also "to the end of the
+// file".
 inline constexpr int kLastLineNumber = 999999;
 
 // Where the line at the front of window ends: its length without the line
@@ -91,7 +93,7 @@ class ReportLineReader {
 // when trim_right), upper-cased, begins with text.
 bool LineMatches(std::string_view line, std::string_view text, bool trim_right = false);
 
-// Rewrites one line on its way through KopTxt (the PDF converter prepares
+// Rewrites one line on its way through CopyTextFile (the PDF converter prepares
 // reports this way); the result is written in the line's place.
 using LineRewrite = std::function<std::string(std::string_view line)>;
 
@@ -99,26 +101,28 @@ using LineRewrite = std::function<std::string(std::string_view line)>;
 // every line of source followed by CR LF. A source that cannot be opened
 // leaves the target empty. Nothing is shown and nothing raised. Returns false
 // when the target could not be created or not every byte could be written.
-bool KopTxt(std::string_view source, std::string_view target, const LineRewrite& rewrite = {});
+bool CopyTextFile(std::string_view source, std::string_view target,
+                  const LineRewrite& rewrite = {});
 
 // The system's TWORZ_TXT: file := text and CR LF, through print capture (a
 // file that cannot be created raises the output layer's create error).
 // Afterwards printer output is off, no printer file is open, console output
 // is on and the cursor is shown (normal shape).
-void TworzTxt(std::string_view text, std::string_view file);
+void WriteTextFile(std::string_view text, std::string_view file);
 
 // The system's COPY_TXT, range form: the condensed set-up and the first line
 // that matches from on the first line of the print file, then every following
 // line up to and including the first later one that matches to (an empty to:
 // to the end of the file), then one empty line. When from matches no line
 // the print file holds only CR LF.
-void CopyTxt(std::string_view source, std::string_view target, std::string_view from, std::string_view to);
+void MakePrintFile(std::string_view source, std::string_view target, std::string_view from,
+                   std::string_view to);
 // Blank-line form: the set-up (PCL when M_DRUKARKA begins with "PACKARD",
 // else condensed) and blank_lines line ends, then every line, then one empty
 // line. An empty source gives only CR LF.
-void CopyTxt(std::string_view source, std::string_view target, int blank_lines);
+void MakePrintFile(std::string_view source, std::string_view target, int blank_lines);
 // Plain form: every line, then one empty line.
-void CopyTxt(std::string_view source, std::string_view target);
+void MakePrintFile(std::string_view source, std::string_view target);
 // All three write through print capture, not additive (a target that cannot
 // be created raises the output layer's create error), and leave printer
 // output off, no printer file open and console output on. A source that
@@ -129,6 +133,6 @@ void CopyTxt(std::string_view source, std::string_view target);
 // right-aligned in 6 characters each. An empty to, a to that matches nothing
 // and an unreadable file run to 999999; a from that matches nothing (or an
 // unreadable file) starts at 1. Counting stops after line 999999.
-std::string CzytTxt(std::string_view file, std::string_view from, std::string_view to);
+std::string FindLineRange(std::string_view file, std::string_view from, std::string_view to);
 
 }  // namespace skelbo2::print

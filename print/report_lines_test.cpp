@@ -28,7 +28,7 @@ const std::string kPcl(kPclSetup);
 
 // A temporary company folder as the current directory and a fresh runtime
 // root with a headless console.
-class ReadlTest : public ::testing::Test {
+class ReportLinesTest : public ::testing::Test {
  protected:
   testkit::ScopedTempDir dir_{"skelbo2-readl", testkit::ScopedTempDir::Enter::kYes};
   console::HeadlessSession session_;
@@ -43,7 +43,7 @@ struct ReaderCase {
 };
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
-class ReaderTest : public ReadlTest, public ::testing::WithParamInterface<ReaderCase> {};
+class ReaderTest : public ReportLinesTest, public ::testing::WithParamInterface<ReaderCase> {};
 
 TEST_P(ReaderTest, DeliversTheLines) {
   WriteFileBytes("in.txt", GetParam().bytes);
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Lines of every length around the read window and the block size, so that
 // lines and line ends fall across the reader's block boundaries.
-TEST_F(ReadlTest, ReaderLosesNothingAcrossBlocks) {
+TEST_F(ReportLinesTest, ReaderLosesNothingAcrossBlocks) {
   std::mt19937 rng(7);
   std::string bytes;
   std::vector<std::string> lines;
@@ -103,46 +103,47 @@ TEST_F(ReadlTest, ReaderLosesNothingAcrossBlocks) {
   EXPECT_EQ(got, lines);
 }
 
-// --- KopTxt -------------------------------------------------------------------------
+// --- CopyTextFile ------------------------------------------------------------
 
-TEST_F(ReadlTest, KopTxtOfCrLfLinesIsAnIdenticalFile) {
+TEST_F(ReportLinesTest, CopyTextFileOfCrLfLinesIsAnIdenticalFile) {
   std::string bytes;
   for (int i = 0; i < 5000; ++i) bytes += "  wiersz " + std::to_string(i) + " \x1b!\x05\xa5\xa9\r\n\r\n";
   WriteFileBytes("src.txt", bytes);
   WriteFileBytes("dst.txt", X(500000));  // an old, longer target is cut
-  EXPECT_TRUE(KopTxt("SRC.TXT", "DST.TXT"));
+  EXPECT_TRUE(CopyTextFile("SRC.TXT", "DST.TXT"));
   EXPECT_EQ(ReadFileBytes("dst.txt"), bytes);
 }
 
-TEST_F(ReadlTest, KopTxtEndsEveryLineAndPieceWithCrLf) {
+TEST_F(ReportLinesTest, CopyTextFileEndsEveryLineAndPieceWithCrLf) {
   WriteFileBytes("src.txt", "a\r\n" + X(2500) + "\r\n" + "last");
-  EXPECT_TRUE(KopTxt("src.txt", "dst.txt"));
+  EXPECT_TRUE(CopyTextFile("src.txt", "dst.txt"));
   EXPECT_EQ(ReadFileBytes("dst.txt"), "a\r\n" + X(998) + "\r\n" + X(998) + "\r\n" + X(504) + "\r\nlast\r\n");
 }
 
-TEST_F(ReadlTest, KopTxtOfAMissingSourceLeavesAnEmptyTarget) {
+TEST_F(ReportLinesTest, CopyTextFileOfAMissingSourceLeavesAnEmptyTarget) {
   WriteFileBytes("dst.txt", "old");
-  EXPECT_TRUE(KopTxt("missing.txt", "dst.txt"));
+  EXPECT_TRUE(CopyTextFile("missing.txt", "dst.txt"));
   EXPECT_EQ(ReadFileBytes("dst.txt"), "");
 }
 
-TEST_F(ReadlTest, KopTxtIntoAMissingFolderWritesNothingAndSaysSo) {
+TEST_F(ReportLinesTest, CopyTextFileIntoAMissingFolderWritesNothingAndSaysSo) {
   WriteFileBytes("src.txt", "a\r\n");
-  EXPECT_FALSE(KopTxt("src.txt", "NODIR\\dst.txt"));
+  EXPECT_FALSE(CopyTextFile("src.txt", "NODIR\\dst.txt"));
   EXPECT_FALSE(std::filesystem::exists("nodir"));
 }
 
-TEST_F(ReadlTest, KopTxtRewritesEachLineWhenAskedTo) {
+TEST_F(ReportLinesTest, CopyTextFileRewritesEachLineWhenAskedTo) {
   WriteFileBytes("src.txt", "ab\r\ncd");
-  EXPECT_TRUE(KopTxt("src.txt", "dst.txt", [](std::string_view line) { return "<" + std::string(line) + ">"; }));
+  EXPECT_TRUE(CopyTextFile("src.txt", "dst.txt",
+                           [](std::string_view line) { return "<" + std::string(line) + ">"; }));
   EXPECT_EQ(ReadFileBytes("dst.txt"), "<ab>\r\n<cd>\r\n");
 }
 
-// --- TworzTxt ---------------------------------------------------------------------------
+// --- WriteTextFile -----------------------------------------------------------
 
-TEST_F(ReadlTest, TworzTxtWritesTheTextAndGivesTheConsoleBack) {
+TEST_F(ReportLinesTest, WriteTextFileWritesTheTextAndGivesTheConsoleBack) {
   console::SetCursorShape(0);
-  TworzTxt("Pozdrawiam" + X(40, ' '), "text.txt");
+  WriteTextFile("Pozdrawiam" + X(40, ' '), "text.txt");
   EXPECT_EQ(ReadFileBytes("text.txt"), "Pozdrawiam" + X(40, ' ') + "\r\n");
   EXPECT_TRUE(ConsoleOutput());
   EXPECT_FALSE(PrinterOutput());
@@ -155,7 +156,7 @@ TEST_F(ReadlTest, TworzTxtWritesTheTextAndGivesTheConsoleBack) {
   EXPECT_EQ(ReadFileBytes("text.txt"), "Pozdrawiam" + X(40, ' ') + "\r\n");
 }
 
-// --- CopyTxt ---------------------------------------------------------------------------
+// --- MakePrintFile -----------------------------------------------------------
 
 const std::string kReport =
     "Naglowek\r\n"
@@ -173,11 +174,11 @@ struct RangeCase {
 };
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
-class CopyRangeTest : public ReadlTest, public ::testing::WithParamInterface<RangeCase> {};
+class CopyRangeTest : public ReportLinesTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(CopyRangeTest, WritesTheRangeWithTheCondensedSetUp) {
   WriteFileBytes("tx.txt", kReport);
-  CopyTxt("TX.TXT", "TX.TX", GetParam().from, GetParam().to);
+  MakePrintFile("TX.TXT", "TX.TX", GetParam().from, GetParam().to);
   EXPECT_EQ(ReadFileBytes("tx.tx"), GetParam().expected);
   EXPECT_TRUE(ConsoleOutput());
   EXPECT_FALSE(PrinterOutput());
@@ -207,12 +208,12 @@ struct BlankCase {
 };
 void PrintTo(const BlankCase& c, std::ostream* os) { *os << c.name; }
 
-class CopyBlankTest : public ReadlTest, public ::testing::WithParamInterface<BlankCase> {};
+class CopyBlankTest : public ReportLinesTest, public ::testing::WithParamInterface<BlankCase> {};
 
 TEST_P(CopyBlankTest, WritesTheSetUpTheBlankLinesAndEveryLine) {
   core::rt().suite().printer_kind = GetParam().printer;
   WriteFileBytes("tx.txt", "a\r\n b\r\nc");
-  CopyTxt("tx.txt", "tx.tx", GetParam().n);
+  MakePrintFile("tx.txt", "tx.tx", GetParam().n);
   EXPECT_EQ(ReadFileBytes("tx.tx"), GetParam().expected);
 }
 
@@ -223,23 +224,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BlankCase{"PackardGetsThePclSetUp", "PACKARD66", 1, kPcl + "\r\na\r\n b\r\nc\r\n\r\n"}),
     [](const ::testing::TestParamInfo<BlankCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ReadlTest, PclSetUpIsItsFiftyBytes) { EXPECT_EQ(kPclSetup.size(), 50u); }
+TEST_F(ReportLinesTest, PclSetUpIsItsFiftyBytes) { EXPECT_EQ(kPclSetup.size(), 50u); }
 
-TEST_F(ReadlTest, CopyTxtOfNothingGivesOnlyTheLastLineEnd) {
+TEST_F(ReportLinesTest, MakePrintFileOfNothingGivesOnlyTheLastLineEnd) {
   WriteFileBytes("empty.txt", "");
-  CopyTxt("empty.txt", "out.tx", 2);
+  MakePrintFile("empty.txt", "out.tx", 2);
   EXPECT_EQ(ReadFileBytes("out.tx"), "\r\n");
-  CopyTxt("missing.txt", "out.tx", "", "");
+  MakePrintFile("missing.txt", "out.tx", "", "");
   EXPECT_EQ(ReadFileBytes("out.tx"), "\r\n");
 }
 
-TEST_F(ReadlTest, CopyTxtPlainFormCopiesEveryLineAndAnEmptyOne) {
+TEST_F(ReportLinesTest, MakePrintFilePlainFormCopiesEveryLineAndAnEmptyOne) {
   WriteFileBytes("tx.txt", "a\r\n" + X(999) + "\r\nz");
-  CopyTxt("tx.txt", "tx.tx");
+  MakePrintFile("tx.txt", "tx.tx");
   EXPECT_EQ(ReadFileBytes("tx.tx"), "a\r\n" + X(998) + "\r\nx\r\nz\r\n\r\n");
 }
 
-// --- CzytTxt ---------------------------------------------------------------------------
+// --- FindLineRange -----------------------------------------------------------
 
 struct NumbersCase {
   const char* name;
@@ -249,17 +250,18 @@ struct NumbersCase {
 };
 void PrintTo(const NumbersCase& c, std::ostream* os) { *os << c.name; }
 
-class CzytTxtTest : public ReadlTest, public ::testing::WithParamInterface<NumbersCase> {};
+class FindLineRangeTest : public ReportLinesTest,
+                          public ::testing::WithParamInterface<NumbersCase> {};
 
-TEST_P(CzytTxtTest, FindsTheFirstAndLastLine) {
+TEST_P(FindLineRangeTest, FindsTheFirstAndLastLine) {
   if (!GetParam().file.empty()) WriteFileBytes("tx.txt", GetParam().file);
-  EXPECT_EQ(CzytTxt("tx.txt", GetParam().from, GetParam().to), GetParam().expected);
+  EXPECT_EQ(FindLineRange("tx.txt", GetParam().from, GetParam().to), GetParam().expected);
 }
 
 const std::string kNumbered = "l1\r\nl2\r\nl3\r\nl4\r\n  suma  \r\nl6\r\nrazem\r\nrazem\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Ranges, CzytTxtTest,
+    Ranges, FindLineRangeTest,
     ::testing::Values(NumbersCase{"FromOnLineFiveEmptyTo", kNumbered, "SUMA", "", "     5999999"},
                       NumbersCase{"FromAndTo", kNumbered, "SUMA", "RAZEM", "     5     7"},
                       NumbersCase{"TrailingBlanksTrimmedBeforeTheTest", kNumbered, "SUMA", "SUMA", "     5     5"},

@@ -15,7 +15,7 @@
 
 namespace skelbo2::print {
 
-void PrnTypeFile(std::string_view name, int margin, int64_t first, int64_t last) {
+void PrintFileRaw(std::string_view name, int margin, int64_t first, int64_t last) {
   console::CallPlace place("PRNTYPEFILE");
   std::unique_ptr<platform::File> file = OpenFileToPrint(name);
   if (!file) return;

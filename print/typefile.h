@@ -1,6 +1,6 @@
-// Raw printing of a report file (the system's PRNTYPEFILE): the file's bytes
-// go unchanged to the printer destination, so that the printer itself carries
-// out its escape sequences, form feeds and overstrikes.
+// Raw printing of a report file: the file's bytes go unchanged to the printer
+// destination, so that the printer itself carries out its escape sequences,
+// form feeds and overstrikes.
 //
 // What reaches the destination: CR LF first, then for each line sent the
 // margin's spaces and the line's bytes exactly as in the file, from its first
@@ -37,6 +37,8 @@ inline constexpr size_t kTypeFileBlock = 20480;
 // The last line number the dispatcher passes: "to the end of the file".
 inline constexpr int64_t kToTheEnd = 999999;
 
-void PrnTypeFile(std::string_view file, int margin, int64_t first, int64_t last);
+// The system's PRNTYPEFILE: sends lines first .. last - 1 of file to the
+// printer destination as described above.
+void PrintFileRaw(std::string_view file, int margin, int64_t first, int64_t last);
 
 }  // namespace skelbo2::print

@@ -56,7 +56,7 @@ TEST_P(TypeFileTest, SendsCrLfThenTheLines) {
   const TypeCase& c = GetParam();
   Put("report.txt", c.file);
   print::SetPrinterFile("out.txt");
-  PrnTypeFile("REPORT.TXT", c.margin, c.first, c.last);
+  PrintFileRaw("REPORT.TXT", c.margin, c.first, c.last);
   print::SetPrinterFile("");
   EXPECT_EQ(Get("out.txt"), "\r\n" + c.expected);
   EXPECT_TRUE(errors_.empty());
@@ -71,7 +71,7 @@ TEST_F(TypeFileSwitchTest, PrinterOutputIsOnForThePrintAndAsBeforeAfterwards) {
   Put("report.txt", "a\r\n");
   print::SetPrinterFile("out.txt");
   ASSERT_FALSE(print::PrinterOutput());
-  PrnTypeFile("report.txt", 0, 0, kToTheEnd);
+  PrintFileRaw("report.txt", 0, 0, kToTheEnd);
   EXPECT_FALSE(print::PrinterOutput());
   print::Print("not captured");
   print::SetPrinterFile("");
@@ -81,7 +81,7 @@ TEST_F(TypeFileSwitchTest, PrinterOutputIsOnForThePrintAndAsBeforeAfterwards) {
 TEST_F(TypeFileSwitchTest, MissingFileRaisesTheOpenErrorAndDefaultPrintsNothing) {
   print::SetPrinterFile("out.txt");
   answers_ = {core::ErrorAnswer::kRetry, core::ErrorAnswer::kDefault};
-  PrnTypeFile("BRAK.TXT", 0, 0, kToTheEnd);
+  PrintFileRaw("BRAK.TXT", 0, 0, kToTheEnd);
   print::SetPrinterFile("");
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_EQ(errors_[0].subsystem, "BASE");
@@ -99,7 +99,7 @@ TEST_F(TypeFileSwitchTest, RetryAfterTheFileAppearedPrintsIt) {
     Put("late.txt", "x\r\n");
     return core::ErrorAnswer::kRetry;
   });
-  PrnTypeFile("late.txt", 0, 0, kToTheEnd);
+  PrintFileRaw("late.txt", 0, 0, kToTheEnd);
   print::SetPrinterFile("");
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_EQ(Get("out.txt"), "\r\nx\r\n");

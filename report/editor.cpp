@@ -100,9 +100,9 @@ void DrawScreen() {
 // added) saved and the file handed to the print dispatcher. A file that could
 // not be written is not printed: paper would show an older text.
 void PrintEditedText(MeditState& s) {
-  if (!print::Drukowac()) return;
+  if (!print::PromptForPrinter()) return;
   if (!SaveText(s.pcfilename, s.ctxt, false)) return;
-  print::FileToPrinter(s.pcfilename);
+  print::PrintTextFile(s.pcfilename);
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ bool Medit(std::string_view file) {
     s.ctxt = console::MemoEdit(s.ctxt, options);
     if (s.bylo_alt_p) {
       SaveText(s.pcfilename, s.ctxt, true);
-      pdf::PdfWentra(s.pcfilename, core::rt().Get<core::ProgramValues>().station);
+      pdf::ExportPdf(s.pcfilename, core::rt().Get<core::ProgramValues>().station);
       s.bylo_alt_p = false;
     }
     if (console::LastKey() == key::kEsc) {

@@ -12,11 +12,11 @@
 //   F5      hands the text back, starts the widget again, and on the hook's
 //           first call after the restart asks for the printer; when the
 //           printer is confirmed the exact text (nothing added) is saved and
-//           the file printed (print::Drukowac, print::FileToPrinter); a text
+//           the file printed (print::PromptForPrinter, print::PrintTextFile); a text
 //           that could not be saved is not printed;
 //   Alt-P   when PDF output is enabled ("PDF.TXT", "QLG.EXE", "QVEND4.EXE",
 //           "QVEND4_C.EXE" or "QQT4.EXE" exists): saves text + CR LF and
-//           makes a PDF of the file (pdf::PdfWentra); Esc at the name prompt
+//           makes a PDF of the file (pdf::ExportPdf); Esc at the name prompt
 //           also leaves the editor.
 // Ctrl-W, Ctrl-End and Alt-W hand the text back and the widget starts again
 // at the start of the text; nothing is written.

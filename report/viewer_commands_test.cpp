@@ -195,7 +195,7 @@ TEST_F(ViewerCommandsTest, AltF5WithOnlyAToTextStartsAtTheFirstLine) {
   EXPECT_EQ(Get("raport.tx"), kCond + "wiersz 1\r\nwiersz 2\r\n\r\n");
 }
 
-TEST_F(ViewerCommandsTest, AltF5ForAPackardPrinterSendsTheLinesCzytTxtFinds) {
+TEST_F(ViewerCommandsTest, AltF5ForAPackardPrinterSendsTheLinesFindLineRangeFinds) {
   core::rt().suite().printer_kind = "PACKARD";
   Keys({key::kAltF5});
   Type("suma");

@@ -53,7 +53,8 @@ void CopyReportText(KeyLoopState& k, Copy kind) {
   k.plik_wyn = target;
   MakeFoldersFor(target);
   (void)core::rt().env().Delete(target);
-  const bool written = print::KopTxt(core::rt().Get<core::ProgramValues>().report_file, target);
+  const bool written =
+      print::CopyTextFile(core::rt().Get<core::ProgramValues>().report_file, target);
   if (kind == Copy::kEdit) {
     Medit(target);
   } else {

@@ -10,9 +10,9 @@
 // blanks. The text offered is "Pozdrawiam".
 //
 // When the recipient holds "@" and "E_POCZTA.TXT" exists: the shown file is
-// made into a PDF (pdf::PdfWentra, which asks for its name), the text is
-// written into "text.txt" (print::TworzTxt), and the sender runs, without a
-// command interpreter, its output discarded, with the arguments
+// made into a PDF (pdf::ExportPdf, which asks for its name), the text is
+// written into "text.txt" (print::WriteTextFile), and the sender runs, without
+// a command interpreter, its output discarded, with the arguments
 //   text.txt -to <recipient> -server <M_SMTP> -subject "Dowod ..." -attach <pdf>
 // (recipient and server trimmed; file names as the host knows them). In every
 // case Esc is put into the type-ahead, so that the viewer ends.

@@ -31,7 +31,9 @@ std::string Trim(std::string_view s) {
 
 // Prints the print file written for it: under the name print capture gave it
 // (".prn" added to a name without an extension).
-void PrintTheCopy(const std::string& plik_2) { print::FileToPrinter(print::PrinterFileNameFor(plik_2)); }
+void PrintTheCopy(const std::string& plik_2) {
+  print::PrintTextFile(print::PrinterFileNameFor(plik_2));
+}
 
 }  // namespace
 
@@ -40,11 +42,11 @@ std::string PrintFileName(std::string_view shown) {
 }
 
 void PrintWholeFile(ViewerState& v, KeyLoopState&) {
-  if (print::Drukowac()) {
-    print::FileToPrinter(v.plik_tekstowy);
+  if (print::PromptForPrinter()) {
+    print::PrintTextFile(v.plik_tekstowy);
     const ReportContext* report = CurrentReport();
     if (report && platform::FileExistsTolerant(core::rt().env(), "NORWEGIA.TXT") && platform::AsciiUpper(report->procedura).starts_with("WIERSZ"))
-      print::FileToPrinter(v.plik_tekstowy);
+      print::PrintTextFile(v.plik_tekstowy);
   }
   BackToTop(v);
 }
@@ -62,13 +64,13 @@ void PrintRange(ViewerState& v, KeyLoopState& k) {
   const std::string from_text = Trim(from.text());
   const std::string to_text = Trim(to.text());
   if (last == platform::key::kEsc || (from_text.empty() && to_text.empty())) return;
-  if (print::Drukowac()) {
+  if (print::PromptForPrinter()) {
     if (core::rt().suite().printer_kind.starts_with("PACKARD")) {
-      std::string lines = print::CzytTxt(v.plik_tekstowy, from_text, to_text);
-      print::FileToPrinter(v.plik_tekstowy, lines.substr(0, 6), lines.substr(6, 6));
+      std::string lines = print::FindLineRange(v.plik_tekstowy, from_text, to_text);
+      print::PrintTextFile(v.plik_tekstowy, lines.substr(0, 6), lines.substr(6, 6));
     } else {
       k.plik_2 = PrintFileName(v.plik_tekstowy);
-      print::CopyTxt(v.plik_tekstowy, k.plik_2, from_text, to_text);
+      print::MakePrintFile(v.plik_tekstowy, k.plik_2, from_text, to_text);
       PrintTheCopy(k.plik_2);
     }
   }
@@ -83,9 +85,9 @@ void PrintAfterBlankLines(ViewerState& v, KeyLoopState& k) {
   });
   k.m_n1 = static_cast<int>(n.number());
   if (last == platform::key::kEsc) return;
-  if (print::Drukowac()) {
+  if (print::PromptForPrinter()) {
     k.plik_2 = PrintFileName(v.plik_tekstowy);
-    print::CopyTxt(v.plik_tekstowy, k.plik_2, k.m_n1);
+    print::MakePrintFile(v.plik_tekstowy, k.plik_2, k.m_n1);
     PrintTheCopy(k.plik_2);
   }
   BackToTop(v);
