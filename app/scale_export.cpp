@@ -272,7 +272,7 @@ bool ExportToScales() {
 
   RegisterReportFunctions();
   report::ReportOutcome outcome;
-  report::ViewDruk("Skelbo2_txt", values.report_file, {}, &outcome);
+  report::CaptureReport("Skelbo2_txt", values.report_file, {}, &outcome);
 
   if (!outcome.complete && outcome.file == values.report_file) {
     // A cut file would give the scales a cut last record and no article after

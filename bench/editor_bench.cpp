@@ -6,7 +6,7 @@
 // the 100-line run is the reference for the 100,000-line one.
 //
 // BM_LoadAndSave: a 10 MB text turned into the widget's lines and back.
-// BM_MeditOpenAndLeave: MEDIT on a 10 MB file, left at once with Esc (read,
+// BM_EditorOpenAndLeave: MEDIT on a 10 MB file, left at once with Esc (read,
 // lines, drawing, lines to text, saved by print capture), beside
 // BM_CopyFileReference: the same file read whole and written by the output
 // layer, with no editing in between.
@@ -95,12 +95,12 @@ class BenchDir {
   testkit::ScopedTempDir dir_{"skelbo2-editor-bench", testkit::ScopedTempDir::Enter::kYes};
 };
 
-void BM_MeditOpenAndLeave(benchmark::State& state) {
+void BM_EditorOpenAndLeave(benchmark::State& state) {
   BenchDir dir;
   console::HeadlessSession session;
   for (auto _ : state) {
     session.backend().PushKeyAt(session.backend().Now() + 1, platform::key::kEsc);
-    report::Medit("BIG.TXT");
+    report::EditTextFile("BIG.TXT");
     // Each save adds a CR LF; take it back so every round sees the same file.
     state.PauseTiming();
     std::filesystem::resize_file("big.txt", std::filesystem::file_size("big.txt") - 2);
@@ -109,7 +109,7 @@ void BM_MeditOpenAndLeave(benchmark::State& state) {
   state.SetBytesProcessed(
       static_cast<int64_t>(state.iterations() * std::filesystem::file_size("big.txt")));
 }
-BENCHMARK(BM_MeditOpenAndLeave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpenAndLeave)->Unit(benchmark::kMillisecond);
 
 void BM_CopyFileReference(benchmark::State& state) {
   BenchDir dir;

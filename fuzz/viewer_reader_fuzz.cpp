@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (handle.pos < size) {
     const uint64_t start = handle.pos;
     starts.push_back(start);
-    const std::string row = report::FReadLine(handle);
+    const std::string row = report::ReadRow(handle);
     FUZZ_CHECK(row.size() <= report::kViewerMaxRow);
     FUZZ_CHECK(row.find("\r\n") == std::string::npos);
     FUZZ_CHECK(bytes.substr(start, row.size()) == row);
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(handle.pos > start);
   }
   FUZZ_CHECK(handle.pos == size);
-  FUZZ_CHECK(report::FReadLine(handle).empty() && handle.pos == size);
+  FUZZ_CHECK(report::ReadRow(handle).empty() && handle.pos == size);
   starts.push_back(size);
 
   auto check = [&](size_t i, int n) {

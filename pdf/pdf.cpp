@@ -99,12 +99,12 @@ bool PdfOutputEnabled() {
   return false;
 }
 
-std::string ConvertRequested(std::string_view pplik, int station) {
-  if (!PdfOutputEnabled() || !FileThere(pplik)) return "";
+std::string ConvertRequested(std::string_view report_file, int station) {
+  if (!PdfOutputEnabled() || !FileThere(report_file)) return "";
   const std::string marker = RequestMarkerName(station);
   if (!FileThere(marker)) return "";
   (void)core::rt().env().Delete(marker);
-  return ExportPdf(pplik, station);
+  return ExportPdf(report_file, station);
 }
 
 }  // namespace skelbo2::pdf

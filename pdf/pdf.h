@@ -34,10 +34,10 @@ std::string WriteRequestMarker(std::string_view report_file, int station);
 // program files "QLG.EXE", "QVEND4.EXE", "QVEND4_C.EXE", "QQT4.EXE" exists.
 bool PdfOutputEnabled();
 
-// After the viewer of report pplik has closed: when PDF output is enabled,
-// pplik exists and this station's marker exists (tested in this order), the
-// marker is deleted and pplik is converted with ExportPdf. Returns the PDF
-// file's name, or "" when no document was asked for.
-std::string ConvertRequested(std::string_view pplik, int station);
+// After the viewer of report_file has closed: when PDF output is enabled,
+// report_file exists and this station's marker exists (tested in this order),
+// the marker is deleted and report_file is converted with ExportPdf. Returns
+// the PDF file's name, or "" when no document was asked for.
+std::string ConvertRequested(std::string_view report_file, int station);
 
 }  // namespace skelbo2::pdf

@@ -99,10 +99,10 @@ void DrawScreen() {
 // printer prompt; when the printer is confirmed, the exact text (nothing
 // added) saved and the file handed to the print dispatcher. A file that could
 // not be written is not printed: paper would show an older text.
-void PrintEditedText(MeditState& s) {
+void PrintEditedText(EditorState& s) {
   if (!print::PromptForPrinter()) return;
-  if (!SaveText(s.pcfilename, s.ctxt, false)) return;
-  print::PrintTextFile(s.pcfilename);
+  if (!SaveText(s.file, s.text, false)) return;
+  print::PrintTextFile(s.file);
 }
 
 }  // namespace
@@ -114,54 +114,54 @@ std::string StatusNumber(int n) {
   return s;
 }
 
-int Memofunc(int mode, int line, int column) {
+int EditorKeyHook(int mode, int line, int column) {
   console::SetColour("W+");
   console::WriteAt(kStatusRow, kLineColumn, StatusNumber(line));
   console::WriteAt(kStatusRow, kColumnColumn, StatusNumber(column));
   console::SetColour("");
   if (mode == console::memo_mode::kInit) return console::kMemoDefault;
-  MeditState* s = core::rt().Find<MeditState>();
+  EditorState* s = core::rt().Find<EditorState>();
   if (!s) return console::kMemoDefault;
 
-  const int key = s->pierwszy ? 0 : console::LastKey();
-  s->pierwszy = false;
+  const int key = s->first_call ? 0 : console::LastKey();
+  s->first_call = false;
   if (key == key::kEsc) return console::kMemoSaveExit;
   // A request acts only on a key being handled: in an idle call the last key
   // may be one that a prompt inside this hook took (the printer prompt), and
   // a request made there would surface later as an unasked print or PDF.
   const bool handling = mode != console::memo_mode::kIdle;
-  if (s->bylo_f5) {
-    s->bylo_f5 = false;
-    s->pam_ek = console::SaveRect();
+  if (s->print_pending) {
+    s->print_pending = false;
+    s->screen_before_print = console::SaveRect();
     PrintEditedText(*s);
     console::SetCursorShape(1);
-    console::RestoreRect(0, 0, console::kLastRow, console::kLastCol, s->pam_ek);
+    console::RestoreRect(0, 0, console::kLastRow, console::kLastCol, s->screen_before_print);
     return console::kMemoDefault;
   }
   if (key == key::kF5 && handling) {
-    s->bylo_f5 = true;
+    s->print_pending = true;
     return console::kMemoSaveExit;
   }
   if (key == key::kAltP && handling && pdf::PdfOutputEnabled()) {
-    s->bylo_alt_p = true;
+    s->pdf_pending = true;
     return console::kMemoSaveExit;
   }
   return console::kMemoDefault;
 }
 
-bool Medit(std::string_view file) {
-  MeditState s;
-  core::ScopedValue<MeditState> visible(s);
+bool EditTextFile(std::string_view file) {
+  EditorState s;
+  core::ScopedValue<EditorState> visible(s);
   // Saves go through the output layer, which names the file; read that one.
-  s.pcfilename = print::PrinterFileNameFor(file);
-  s.bylo_alt_p = false;
-  s.pierwszy = true;
-  if (!platform::FileExistsTolerant(core::rt().env(), s.pcfilename)) CreateEmpty(s.pcfilename);
-  s.bylo_f5 = false;
+  s.file = print::PrinterFileNameFor(file);
+  s.pdf_pending = false;
+  s.first_call = true;
+  if (!platform::FileExistsTolerant(core::rt().env(), s.file)) CreateEmpty(s.file);
+  s.print_pending = false;
   console::SetColour("");
-  s.cscr = console::SaveRect();
-  s.ctxt = ReadWhole(s.pcfilename);
-  if (!s.ctxt.empty() && s.ctxt.back() == kEndOfFile) s.ctxt.pop_back();
+  s.screen_before = console::SaveRect();
+  s.text = ReadWhole(s.file);
+  if (!s.text.empty() && s.text.back() == kEndOfFile) s.text.pop_back();
   DrawScreen();
 
   console::MemoOptions options;
@@ -170,22 +170,22 @@ bool Medit(std::string_view file) {
   options.bottom = kBottom;
   options.right = kRight;
   options.editable = true;
-  options.hook = Memofunc;
+  options.hook = EditorKeyHook;
   options.wrap_column = kWrapColumn;
   options.tab_width = kTabWidth;
   for (;;) {
-    s.ctxt = console::MemoEdit(s.ctxt, options);
-    if (s.bylo_alt_p) {
-      SaveText(s.pcfilename, s.ctxt, true);
-      pdf::ExportPdf(s.pcfilename, core::rt().Get<core::ProgramValues>().station);
-      s.bylo_alt_p = false;
+    s.text = console::MemoEdit(s.text, options);
+    if (s.pdf_pending) {
+      SaveText(s.file, s.text, true);
+      pdf::ExportPdf(s.file, core::rt().Get<core::ProgramValues>().station);
+      s.pdf_pending = false;
     }
     if (console::LastKey() == key::kEsc) {
-      SaveText(s.pcfilename, s.ctxt, true);
+      SaveText(s.file, s.text, true);
       break;
     }
   }
-  console::RestoreRect(0, 0, console::kLastRow, console::kLastCol, s.cscr);
+  console::RestoreRect(0, 0, console::kLastRow, console::kLastCol, s.screen_before);
   console::SetCursorShape(0);
   return true;
 }

@@ -1,6 +1,6 @@
-// The memo editor: a text file edited full-screen (MEDIT), with its key hook
-// (MEMOFUNC) that adds saving, printing and PDF export to the editing widget
-// of console/memo_widget.h.
+// The memo editor: a text file edited full-screen, with its key hook that
+// adds saving, printing and PDF export to the editing widget of
+// console/memo_widget.h.
 //
 // Screen: a single frame on rows 0..23, the text in rows 1..22, columns 1..78
 // (wrap column 160, tab width 4), and the status row 24:
@@ -12,8 +12,8 @@
 //   F5      hands the text back, starts the widget again, and on the hook's
 //           first call after the restart asks for the printer; when the
 //           printer is confirmed the exact text (nothing added) is saved and
-//           the file printed (print::PromptForPrinter, print::PrintTextFile); a text
-//           that could not be saved is not printed;
+//           the file printed (print::PromptForPrinter, print::PrintTextFile);
+//           a text that could not be saved is not printed;
 //   Alt-P   when PDF output is enabled ("PDF.TXT", "QLG.EXE", "QVEND4.EXE",
 //           "QVEND4_C.EXE" or "QQT4.EXE" exists): saves text + CR LF and
 //           makes a PDF of the file (pdf::ExportPdf); Esc at the name prompt
@@ -35,25 +35,25 @@
 
 namespace skelbo2::report {
 
-// The values of MEDIT, installed for its callees while it runs.
-struct MeditState {
-  std::string pcfilename;   // PCFILENAME: the file being edited
-  std::string ctxt;         // CTXT: the whole text, lines separated by line ends
-  bool bylo_f5 = false;     // BYLO_F5: a print is pending
-  bool bylo_alt_p = false;  // BYLO_ALT_P: a PDF is pending
-  bool pierwszy = true;     // PIERWSZY: no hook call other than an initialisation yet
-  std::string cscr;         // CSCR: the screen before the editor
-  std::string pam_ek;       // PAM_EK: the screen before a print
+// The values of EditTextFile, installed for its callees while it runs.
+struct EditorState {
+  std::string file;                 // the file being edited
+  std::string text;                 // the whole text, lines separated by line ends
+  bool print_pending = false;       // F5 was pressed: a print is pending
+  bool pdf_pending = false;         // Alt-P was pressed: a PDF is pending
+  bool first_call = true;           // no hook call other than an initialisation yet
+  std::string screen_before;        // the screen before the editor
+  std::string screen_before_print;  // the screen before a print
 };
 
 // The system's MEDIT: edits the file until the user leaves with Esc; the
 // screen is given back as it was and the cursor hidden. Returns true.
-bool Medit(std::string_view file);
+bool EditTextFile(std::string_view file);
 
 // The system's MEMOFUNC, the widget's key hook: writes the line and column on
 // the status row and returns 0 (default handling) or 23 (hand the text back).
-// Outside Medit it only returns 0.
-int Memofunc(int mode, int line, int column);
+// Outside EditTextFile it only returns 0.
+int EditorKeyHook(int mode, int line, int column);
 
 // The line or column number as the status row shows it: its digits followed
 // by blanks, four characters; "****" above 9999.

@@ -56,7 +56,7 @@ TEST_F(EditorF5Test, TextWithoutFinalCrLfIsSavedExactlyAndPrinted) {
     printed = Port("LPT1");
     backend().PushKey(key::kEsc);
   });
-  EXPECT_TRUE(report::Medit("TXT\\NOTA.TXT"));
+  EXPECT_TRUE(report::EditTextFile("TXT\\NOTA.TXT"));
   EXPECT_NE(prompt.find("PRZYGOTUJ  DRUKARKE"), std::string::npos) << prompt;
   EXPECT_EQ(saved, "textx");
   EXPECT_EQ(printed, "\r\ntextx");
@@ -72,7 +72,7 @@ TEST_F(EditorF5Test, EscAtThePrinterPromptWritesAndPrintsNothingAndTheEditorGoes
     saved = Get("txt/nota.txt");
     backend().PushKeys({'y', key::kEsc});
   });
-  report::Medit("TXT\\NOTA.TXT");
+  report::EditTextFile("TXT\\NOTA.TXT");
   EXPECT_EQ(saved, "text");
   EXPECT_FALSE(PortOpened("LPT1"));
   EXPECT_EQ(Get("txt/nota.txt"), "ytextx\r\n");  // the widget started again at the start
@@ -87,7 +87,7 @@ TEST_F(EditorF5Test, TextThatCannotBeSavedIsNotPrinted) {
     backend().PushKey(key::kEnter);
   });
   Then([&] { backend().PushKey(key::kEsc); });
-  report::Medit("TXT\\NOTA.TXT");
+  report::EditTextFile("TXT\\NOTA.TXT");
   EXPECT_FALSE(PortOpened("LPT1"));
   ASSERT_FALSE(errors_.empty());
   EXPECT_EQ(errors_[0].subcode, 2014);  // the create error of the save

@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kFile = "TXT\\NOTA.TXT";  // as the viewer names its copies
 constexpr const char* kHostFile = "txt/nota.txt";
 
-class MeditTest : public ::testing::Test {
+class EditTextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories("txt");
@@ -75,26 +75,26 @@ class MeditTest : public ::testing::Test {
   std::deque<std::function<void()>> steps_;
 };
 
-TEST_F(MeditTest, EscOnAFileEndingWithCrLfAddsOneMoreCrLf) {
+TEST_F(EditTextFileTest, EscOnAFileEndingWithCrLfAddsOneMoreCrLf) {
   Write(kHostFile, "abc\r\ndef\r\n");
   Keys({key::kEsc});
-  EXPECT_TRUE(report::Medit(kFile));
+  EXPECT_TRUE(report::EditTextFile(kFile));
   EXPECT_EQ(Read(kHostFile), "abc\r\ndef\r\n\r\n");
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(MeditTest, NewFileHoldsCrLfAndEndOfFileWhileEditedAndCrLfCrLfAfterEsc) {
+TEST_F(EditTextFileTest, NewFileHoldsCrLfAndEndOfFileWhileEditedAndCrLfCrLfAfterEsc) {
   std::string while_edited;
   Then([&] {
     while_edited = Read(kHostFile);
     backend().PushKey(key::kEsc);
   });
-  EXPECT_TRUE(report::Medit(kFile));
+  EXPECT_TRUE(report::EditTextFile(kFile));
   EXPECT_EQ(while_edited, "\r\n\x1A");
   EXPECT_EQ(Read(kHostFile), "\r\n\r\n");
 }
 
-TEST_F(MeditTest, StatusRowFrameAndLineAndColumnAtStart) {
+TEST_F(EditTextFileTest, StatusRowFrameAndLineAndColumnAtStart) {
   Write(kHostFile, "abc");
   std::string row24, attrs24;
   int cursor_row = -1, cursor_col = -1, shape = -1;
@@ -106,7 +106,7 @@ TEST_F(MeditTest, StatusRowFrameAndLineAndColumnAtStart) {
     shape = backend().cursor_shape();
     backend().PushKey(key::kEsc);
   });
-  report::Medit(kFile);
+  report::EditTextFile(kFile);
   std::string expected(80, ' ');
   auto put = [&](int col, std::string_view text) { expected.replace(col, text.size(), text); };
   put(0, "L 1   ");
@@ -122,7 +122,7 @@ TEST_F(MeditTest, StatusRowFrameAndLineAndColumnAtStart) {
   EXPECT_EQ(shape, 1);
 }
 
-TEST_F(MeditTest, FrameTextAndScreenGivenBackAfterwards) {
+TEST_F(EditTextFileTest, FrameTextAndScreenGivenBackAfterwards) {
   console::WriteAt(5, 5, "under the editor");
   const std::string before = console::SaveRect();
   Write(kHostFile, "first\r\nsecond");
@@ -134,7 +134,7 @@ TEST_F(MeditTest, FrameTextAndScreenGivenBackAfterwards) {
     row23 = backend().Row(23);
     backend().PushKey(key::kEsc);
   });
-  report::Medit(kFile);
+  report::EditTextFile(kFile);
   EXPECT_EQ(row0, "\xDA" + std::string(78, '\xC4') + "\xBF");
   EXPECT_EQ(row23, "\xC0" + std::string(78, '\xC4') + "\xD9");
   EXPECT_EQ(row1, "│first" + std::string(73, ' ') + "│");
@@ -143,7 +143,7 @@ TEST_F(MeditTest, FrameTextAndScreenGivenBackAfterwards) {
   EXPECT_EQ(backend().cursor_shape(), 0);
 }
 
-TEST_F(MeditTest, LineOf200CharactersShownAs160And40AndSavedAsOneLine) {
+TEST_F(EditTextFileTest, LineOf200CharactersShownAs160And40AndSavedAsOneLine) {
   Write(kHostFile, std::string(200, 'x') + "\r\n");
   std::string row1, row2, row3;
   Then([&] {
@@ -158,22 +158,22 @@ TEST_F(MeditTest, LineOf200CharactersShownAs160And40AndSavedAsOneLine) {
     EXPECT_EQ(backend().Row(24).substr(10, 4), "40  ");
     backend().PushKey(key::kEsc);
   });
-  report::Medit(kFile);
+  report::EditTextFile(kFile);
   EXPECT_EQ(row1, "│" + std::string(78, 'x') + "│");
   EXPECT_EQ(row2, "│" + std::string(40, 'x') + std::string(38, ' ') + "│");
   EXPECT_EQ(row3, "│" + std::string(78, ' ') + "│");
   EXPECT_EQ(Read(kHostFile), std::string(200, 'x') + "\r\n\r\n");
 }
 
-TEST_F(MeditTest, TypedTextIsSavedAndTheFinalEndOfFileByteIsNotPartOfIt) {
+TEST_F(EditTextFileTest, TypedTextIsSavedAndTheFinalEndOfFileByteIsNotPartOfIt) {
   Write(kHostFile, "abc\x1A");
   Keys({key::kEnd, 'd', key::kEnter, 0xA5, key::kEsc});  // 0xA5: a with ogonek
-  report::Medit(kFile);
+  report::EditTextFile(kFile);
   EXPECT_EQ(Read(kHostFile), "abcd\r\n\xA5\r\n");
 }
 
 // F5's print is tested with the printing layer in editor_print_test.cpp.
-TEST_F(MeditTest, CtrlWRestartsTheWidgetAtTheStartAndWritesNothing) {
+TEST_F(EditTextFileTest, CtrlWRestartsTheWidgetAtTheStartAndWritesNothing) {
   Write(kHostFile, "text");
   Keys({key::kEnd, 'a', key::kCtrlEnd});
   Then([&] {
@@ -182,48 +182,48 @@ TEST_F(MeditTest, CtrlWRestartsTheWidgetAtTheStartAndWritesNothing) {
     EXPECT_EQ(backend().Row(24).substr(10, 4), "0   ");
     backend().PushKeys({'c', key::kEnd, 'b', key::kEsc});
   });
-  report::Medit(kFile);
+  report::EditTextFile(kFile);
   EXPECT_EQ(Read(kHostFile), "ctextab\r\n");
 }
 
-TEST_F(MeditTest, AltPWithoutMarkerFilesDoesNothing) {
+TEST_F(EditTextFileTest, AltPWithoutMarkerFilesDoesNothing) {
   Write(kHostFile, "abc");
   Keys({key::kAltP});
   Then([&] {
     EXPECT_EQ(Read(kHostFile), "abc");
     backend().PushKeys({'x', key::kEsc});
   });
-  report::Medit(kFile);
+  report::EditTextFile(kFile);
   EXPECT_FALSE(fs::exists("pdf"));
   EXPECT_EQ(Read(kHostFile), "xabc\r\n");
 }
 
-TEST_F(MeditTest, AltPWithPdfEnabledSavesMakesThePdfAndEscAtTheNameLeaves) {
+TEST_F(EditTextFileTest, AltPWithPdfEnabledSavesMakesThePdfAndEscAtTheNameLeaves) {
   Write("PDF.TXT", "");
   Write(kHostFile, "Faktura\r\n");
   // Alt-P, then Esc at the PDF name prompt: the default name, and the editor ends.
   Keys({'1', key::kAltP, key::kEsc});
-  report::Medit(kFile);
+  report::EditTextFile(kFile);
   EXPECT_EQ(Read(kHostFile), "1Faktura\r\n\r\n");
   ASSERT_TRUE(fs::exists("pdf/nota.pdf"));  // "TXT\NOTA.TXT" without its first and last four
   EXPECT_NE(Read("pdf/nota.pdf").find("(1Faktura) Tj"), std::string::npos);
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(MeditTest, AltKDoesNotOpenTheCalculatorButF1RunsItsBinding) {
+TEST_F(EditTextFileTest, AltKDoesNotOpenTheCalculatorButF1RunsItsBinding) {
   int calculator = 0, help = 0;
   console::SetHotKey(key::kAltK, [&] { ++calculator; });
   console::SetHotKey(key::kF1, [&] { ++help; });
   Write(kHostFile, "");
   Keys({key::kAltK, key::kF1, key::kEsc});
-  report::Medit(kFile);
+  report::EditTextFile(kFile);
   EXPECT_EQ(calculator, 0);
   EXPECT_EQ(help, 1);
 }
 
-TEST_F(MeditTest, FileThatCannotBeCreatedRaisesTheCreateErrorOnCreateAndOnSave) {
+TEST_F(EditTextFileTest, FileThatCannotBeCreatedRaisesTheCreateErrorOnCreateAndOnSave) {
   Keys({'x', key::kEsc});
-  EXPECT_TRUE(report::Medit("NODIR\\A.TXT"));
+  EXPECT_TRUE(report::EditTextFile("NODIR\\A.TXT"));
   ASSERT_EQ(errors_.size(), 2u);
   for (const auto& e : errors_) {
     EXPECT_EQ(e.subsystem, "TERM");
@@ -238,17 +238,17 @@ TEST_F(MeditTest, FileThatCannotBeCreatedRaisesTheCreateErrorOnCreateAndOnSave) 
 
 // The output layer gives a name without an extension ".prn"; the editor reads
 // and saves that same file, so no edit goes where it is not read back.
-TEST_F(MeditTest, NameWithoutExtensionIsEditedWhereItIsSaved) {
+TEST_F(EditTextFileTest, NameWithoutExtensionIsEditedWhereItIsSaved) {
   Write("nota.prn", "old\r\n");
   Keys({'n', key::kEsc});
-  report::Medit("NOTA");
+  report::EditTextFile("NOTA");
   EXPECT_EQ(Read("nota.prn"), "nold\r\n\r\n");
   EXPECT_FALSE(fs::exists("nota"));
 }
 
 // Print capture with a blank file name writes to the default printer; the
 // editor writes nothing instead.
-TEST_F(MeditTest, BlankNameSendsNothingToThePrinter) {
+TEST_F(EditTextFileTest, BlankNameSendsNothingToThePrinter) {
   std::string printed;
   class Recorder : public print::OutputSink {
    public:
@@ -263,58 +263,58 @@ TEST_F(MeditTest, BlankNameSendsNothingToThePrinter) {
   };
   print::SetDeviceOpener([&](std::string_view) { return std::make_unique<Recorder>(printed); });
   Keys({'x', key::kEsc});
-  EXPECT_TRUE(report::Medit("  "));
+  EXPECT_TRUE(report::EditTextFile("  "));
   EXPECT_EQ(printed, "");
   EXPECT_TRUE(errors_.empty());
 }
 
 // --- The key hook by itself ---------------------------------------------------
 
-class MemofuncTest : public MeditTest {
+class EditorKeyHookTest : public EditTextFileTest {
  protected:
   void SetUp() override {
-    MeditTest::SetUp();
-    visible_ = std::make_unique<core::ScopedValue<report::MeditState>>(state_);
+    EditTextFileTest::SetUp();
+    visible_ = std::make_unique<core::ScopedValue<report::EditorState>>(state_);
   }
   void TearDown() override {
     visible_.reset();
-    MeditTest::TearDown();
+    EditTextFileTest::TearDown();
   }
-  report::MeditState state_;
-  std::unique_ptr<core::ScopedValue<report::MeditState>> visible_;
+  report::EditorState state_;
+  std::unique_ptr<core::ScopedValue<report::EditorState>> visible_;
 };
 
-TEST_F(MemofuncTest, FirstCallTakesNoKeyThenEscEndsAndF5RequestsAPrint) {
+TEST_F(EditorKeyHookTest, FirstCallTakesNoKeyThenEscEndsAndF5RequestsAPrint) {
   console::SetLastKey(key::kEsc);
-  EXPECT_EQ(report::Memofunc(3, 1, 0), 0);  // initialisation: nothing else
-  EXPECT_TRUE(state_.pierwszy);
-  EXPECT_EQ(report::Memofunc(0, 1, 0), 0);  // the first call sees no key
-  EXPECT_FALSE(state_.pierwszy);
-  EXPECT_EQ(report::Memofunc(1, 1, 0), 23);  // Esc
+  EXPECT_EQ(report::EditorKeyHook(3, 1, 0), 0);  // initialisation: nothing else
+  EXPECT_TRUE(state_.first_call);
+  EXPECT_EQ(report::EditorKeyHook(0, 1, 0), 0);  // the first call sees no key
+  EXPECT_FALSE(state_.first_call);
+  EXPECT_EQ(report::EditorKeyHook(1, 1, 0), 23);  // Esc
   console::SetLastKey(key::kF5);
-  EXPECT_EQ(report::Memofunc(1, 1, 0), 23);
-  EXPECT_TRUE(state_.bylo_f5);
+  EXPECT_EQ(report::EditorKeyHook(1, 1, 0), 23);
+  EXPECT_TRUE(state_.print_pending);
   // The next call, whatever the key, carries the print out (here the printer
   // prompt is left with Esc) and clears it.
   console::SetLastKey('a');
   backend().PushKey(key::kEsc);
-  EXPECT_EQ(report::Memofunc(0, 1, 0), 0);
-  EXPECT_FALSE(state_.bylo_f5);
+  EXPECT_EQ(report::EditorKeyHook(0, 1, 0), 0);
+  EXPECT_FALSE(state_.print_pending);
 }
 
 // In an idle call the last key may be one a prompt inside the hook took; a
 // print or PDF request made from it would come out later unasked.
-TEST_F(MemofuncTest, IdleCallMakesNoPrintOrPdfRequest) {
+TEST_F(EditorKeyHookTest, IdleCallMakesNoPrintOrPdfRequest) {
   Write("PDF.TXT", "");
-  state_.pierwszy = false;
+  state_.first_call = false;
   console::SetLastKey(key::kF5);
-  EXPECT_EQ(report::Memofunc(0, 1, 0), 0);
-  EXPECT_FALSE(state_.bylo_f5);
+  EXPECT_EQ(report::EditorKeyHook(0, 1, 0), 0);
+  EXPECT_FALSE(state_.print_pending);
   console::SetLastKey(key::kAltP);
-  EXPECT_EQ(report::Memofunc(0, 1, 0), 0);
-  EXPECT_FALSE(state_.bylo_alt_p);
-  EXPECT_EQ(report::Memofunc(2, 1, 0), 23);
-  EXPECT_TRUE(state_.bylo_alt_p);
+  EXPECT_EQ(report::EditorKeyHook(0, 1, 0), 0);
+  EXPECT_FALSE(state_.pdf_pending);
+  EXPECT_EQ(report::EditorKeyHook(2, 1, 0), 23);
+  EXPECT_TRUE(state_.pdf_pending);
 }
 
 TEST(StatusNumberTest, DigitsThenBlanksInFourCharactersAsterisksAbove9999) {

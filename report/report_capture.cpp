@@ -19,7 +19,7 @@
 namespace skelbo2::report {
 namespace {
 
-// The message-window area (with the row below it) that ViewDruk puts back.
+// The message-window area (with the row below it) that CaptureReport puts back.
 constexpr int kAreaTop = 15, kAreaLeft = 30, kAreaBottom = 20, kAreaRight = 72;
 constexpr int kFirstFallback = 51, kLastFallback = 99;
 
@@ -34,15 +34,15 @@ bool DeleteIfPresent(std::string_view name) {
   return !platform::FileExistsTolerant(core::rt().env(), name);
 }
 
-// The name the report goes to: pplik when its old file is gone, else the first
-// fallback name that is free or freed, else (all held) pplik itself.
-std::string ChooseReportFile(const std::string& pplik) {
-  if (DeleteIfPresent(pplik)) return pplik;
+// The name the report goes to: file when its old file is gone, else the first
+// fallback name that is free or freed, else (all held) file itself.
+std::string ChooseReportFile(const std::string& file) {
+  if (DeleteIfPresent(file)) return file;
   for (int n = kFirstFallback; n <= kLastFallback; ++n) {
-    std::string candidate = FallbackReportName(pplik, n);
+    std::string candidate = FallbackReportName(file, n);
     if (DeleteIfPresent(candidate)) return candidate;
   }
-  return pplik;
+  return file;
 }
 
 // Print capture into the report file. End() ends it on the ordinary path, where
@@ -81,10 +81,11 @@ class Capture {
 };
 
 void RunGenerator(ReportContext& report) {
-  const ReportGenerator* generator = FindReportGenerator(report.procedura);
+  const ReportGenerator* generator = FindReportGenerator(report.generator);
   if (!generator) {
     // "Default" goes on without a report.
-    (void)core::RaiseBaseError(core::BaseError::kUndefinedFunction, platform::AsciiUpper(report.procedura));
+    (void)core::RaiseBaseError(core::BaseError::kUndefinedFunction,
+                               platform::AsciiUpper(report.generator));
     return;
   }
   std::span<core::Value* const> params(report.params.data(), report.params.size());
@@ -105,21 +106,21 @@ const ReportGenerator* FindReportGenerator(std::string_view name) {
 
 ReportContext* CurrentReport() { return core::rt().Find<ReportContext>(); }
 
-std::string FallbackReportName(std::string_view pplik, int n) {
-  size_t len = pplik.size();
-  std::string head(pplik.substr(0, len > 6 ? len - 6 : 0));
-  std::string tail(pplik.substr(len > 4 ? len - 4 : 0));
+std::string FallbackReportName(std::string_view file, int n) {
+  size_t len = file.size();
+  std::string head(file.substr(0, len > 6 ? len - 6 : 0));
+  std::string tail(file.substr(len > 4 ? len - 4 : 0));
   std::string number = std::to_string(n % 100);
   if (number.size() < 2) number.insert(0, "0");
   return head + number + tail;
 }
 
-bool ViewDruk(std::string_view procedura, std::string_view pplik,
-              std::vector<core::Value*> params, ReportOutcome* outcome) {
+bool CaptureReport(std::string_view generator, std::string_view file,
+                   std::vector<core::Value*> params, ReportOutcome* outcome) {
   console::CallPlace place("VIEW_DRUK");
   // An error report made while a report runs shows where its output went.
   print::AddCaptureToErrorLog();
-  ReportContext report{std::string(procedura), std::string(pplik), std::move(params)};
+  ReportContext report{std::string(generator), std::string(file), std::move(params)};
   if (report.params.size() > 3) report.params.resize(3);
   core::ScopedValue<ReportContext> installed(report);
 
@@ -128,29 +129,29 @@ bool ViewDruk(std::string_view procedura, std::string_view pplik,
   console::ClearGets();
   if (platform::FileExistsTolerant(core::rt().env(), "KOPIA.TXT")) console::ShowMessage("PRACUJESZ NA KOPII");
 
-  if (!report.procedura.empty()) {
+  if (!report.generator.empty()) {
     console::ShowMessageStaying("PROSZE CZEKAC ...");
-    report.pplik = ChooseReportFile(report.pplik);
-    Capture capture(report.pplik);
+    report.file = ChooseReportFile(report.file);
+    Capture capture(report.file);
     if (platform::FileExistsTolerant(core::rt().env(), "AAA.111")) {
-      print::Print(report.procedura);
+      print::Print(report.generator);
       print::NewLine();
     }
     RunGenerator(report);
     complete = capture.End();
   }
-  if (outcome) *outcome = ReportOutcome{report.pplik, complete};
+  if (outcome) *outcome = ReportOutcome{report.file, complete};
 
-  if (platform::FileExistsTolerant(core::rt().env(), report.pplik)) {
-    ReadText(report.pplik);
+  if (platform::FileExistsTolerant(core::rt().env(), report.file)) {
+    ViewTextFile(report.file);
   } else {
-    console::ShowMessage("Brak pliku " + report.pplik);
+    console::ShowMessage("Brak pliku " + report.file);
   }
 
   console::SetColour("");
   console::SetCursorShape(0);
   console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
-  pdf::ConvertRequested(report.pplik, core::rt().Get<core::ProgramValues>().station);
+  pdf::ConvertRequested(report.file, core::rt().Get<core::ProgramValues>().station);
   return true;
 }
 

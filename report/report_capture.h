@@ -1,14 +1,14 @@
 // Report capture: run a report generator by name with its line output captured
-// into a report file, then show the file in the viewer (VIEW_DRUK).
+// into a report file, then show the file in the viewer.
 //
 // Generators are found by name in a registry of this runtime, without regard
 // to case ("Skelbo2_txt" finds the generator registered as "SKELBO2_TXT").
 //
-// While ViewDruk runs, its arguments are visible to everything it calls (the
-// generator, the viewer and its commands) as a ReportContext installed in the
-// runtime root (rt().Find<ReportContext>()). The generator's parameters are
-// handed on by reference: a generator that assigns to one changes the value
-// the caller passed.
+// While CaptureReport runs, its arguments are visible to everything it calls
+// (the generator, the viewer and its commands) as a ReportContext installed in
+// the runtime root (rt().Find<ReportContext>()). The generator's parameters are
+// handed on by reference: a generator that assigns to one changes the value the
+// caller passed.
 //
 // The report file. An old file of the name is deleted first. When it cannot be
 // deleted because another process holds it open, the report goes to a
@@ -41,37 +41,38 @@ void RegisterReportGenerator(std::string_view name, ReportGenerator generator);
 // The generator registered under the name (case ignored), nullptr when none.
 const ReportGenerator* FindReportGenerator(std::string_view name);
 
-// The values of the report in progress, visible to ViewDruk's callees.
+// The values of the report in progress, visible to CaptureReport's callees.
 struct ReportContext {
-  std::string procedura;              // generator name; empty: the file is only shown
-  std::string pplik;                  // report file; a fallback name once one was chosen
-  std::vector<core::Value*> params;   // PAR1..PAR3 by reference
+  std::string generator;             // generator name; empty: the file is only shown
+  std::string file;                  // report file; a fallback name once one was chosen
+  std::vector<core::Value*> params;  // the generator's parameters, by reference
 };
 
-// The report in progress, or nullptr outside ViewDruk.
+// The report in progress, or nullptr outside CaptureReport.
 ReportContext* CurrentReport();
 
 // What became of the report file, for a caller that hands the file on.
 struct ReportOutcome {
-  std::string file;      // the name written: pplik, or the fallback name chosen
+  std::string file;      // the name written: file, or the fallback name chosen
   bool complete = true;  // false when a write of it failed and bytes were given up
 };
 
-// Runs the generator procedura (unless it is empty) with its output captured
-// into pplik, shows pplik in the viewer, or "Brak pliku " + pplik when it does
-// not exist, and puts back the message-window area. Then makes the PDF copy
-// of the report file actually shown (a fallback name when one was chosen)
-// when the viewer's Alt-P asked for one (pdf::ConvertRequested). Always
-// returns true. At most three params are handed on. When outcome is given it
-// is filled in (a report only shown is complete).
-bool ViewDruk(std::string_view procedura, std::string_view pplik,
-              std::vector<core::Value*> params = {}, ReportOutcome* outcome = nullptr);
+// The system's VIEW_DRUK: runs the report generator named generator (unless the
+// name is empty) with its output captured into file, shows file in the viewer,
+// or "Brak pliku " + file when it does not exist, and puts back the
+// message-window area. Then makes the PDF copy of the report file actually
+// shown (a fallback name when one was chosen) when the viewer's Alt-P asked for
+// one (pdf::ConvertRequested). Always returns true. At most three params are
+// handed on. When outcome is given it is filled in (a report only shown is
+// complete).
+bool CaptureReport(std::string_view generator, std::string_view file,
+                   std::vector<core::Value*> params = {}, ReportOutcome* outcome = nullptr);
 
 
 // Fallback report name n (51..99): the name with the two characters before its
 // last four replaced by n as two digits ("DIBALRMS\TX.TXT", 51 gives
 // "DIBALRMS\51.TXT"; "rob\wydruk01.prn" gives "rob\wydruk51.prn"). Names
 // shorter than six characters keep no head: their last four characters follow n.
-std::string FallbackReportName(std::string_view pplik, int n);
+std::string FallbackReportName(std::string_view file, int n);
 
 }  // namespace skelbo2::report

@@ -51,16 +51,16 @@ core::ErrorRecord AssortmentReadError() {
   return e;
 }
 
-class ViewDrukTest : public ::testing::Test {
+class ReportCaptureTest : public ::testing::Test {
  protected:
-  ViewDrukTest() : runtime_(platform::Env::Default()), scope_(runtime_) {
+  ReportCaptureTest() : runtime_(platform::Env::Default()), scope_(runtime_) {
     auto b = std::make_unique<WatchingBackend>();
     backend_ = b.get();
     console::AttachBackend(std::move(b));
     // Leave the viewer at once, after noting what it shows.
     backend_->SetIdleHook([this] {
       if (auto* v = core::rt().Find<report::ViewerState>()) {
-        shown_file_ = v->plik_tekstowy;
+        shown_file_ = v->file;
         shown_row0_ = backend_->RowUtf8(0);
       }
       backend_->PushKey(key::kEsc);
@@ -107,11 +107,11 @@ TEST(FallbackReportName, Rule) {
   EXPECT_EQ(report::FallbackReportName("a.tx", 51), "51a.tx");
 }
 
-TEST_F(ViewDrukTest, CapturesTheGeneratorsOutputAndShowsIt) {
+TEST_F(ReportCaptureTest, CapturesTheGeneratorsOutputAndShowsIt) {
   RegisterTwoRecords();
   Write("dibalrms/tx.txt", "old contents\r\n");
   console::WriteAt(16, 35, "under the window");
-  EXPECT_TRUE(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"));
+  EXPECT_TRUE(report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT"));
   EXPECT_EQ(generator_runs_, 1);
   EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
   EXPECT_EQ(shown_file_, "DIBALRMS\\TX.TXT");
@@ -129,51 +129,51 @@ TEST_F(ViewDrukTest, CapturesTheGeneratorsOutputAndShowsIt) {
   EXPECT_TRUE(backend_->timed.empty());  // no message waited
 }
 
-TEST_F(ViewDrukTest, MarkerFiles) {
+TEST_F(ReportCaptureTest, MarkerFiles) {
   RegisterTwoRecords();
   Write("aaa.111", "");
   Write("Kopia.Txt", "");  // found whatever its letter case
-  report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
+  report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT");
   EXPECT_EQ(Read("dibalrms/tx.txt"), "Skelbo2_txt\r\n0001JABLKA\r\n0002GRUSZKI\r\n");
   ASSERT_EQ(backend_->timed.size(), 1u);
   EXPECT_NE(backend_->timed[0].find("PRACUJESZ NA KOPII"), std::string::npos);
 }
 
-TEST_F(ViewDrukTest, EmptyGeneratorNameOnlyShows) {
+TEST_F(ReportCaptureTest, EmptyGeneratorNameOnlyShows) {
   RegisterTwoRecords();
   Write("dibalrms/tx.txt", "kept as it is\r\n");
-  report::ViewDruk("", "DIBALRMS\\TX.TXT");
+  report::CaptureReport("", "DIBALRMS\\TX.TXT");
   EXPECT_EQ(generator_runs_, 0);
   EXPECT_EQ(Read("dibalrms/tx.txt"), "kept as it is\r\n");
   EXPECT_EQ(shown_row0_, "kept as it is");
 
   shown_file_.clear();
-  report::ViewDruk("", "DIBALRMS\\NONE.TXT");
+  report::CaptureReport("", "DIBALRMS\\NONE.TXT");
   EXPECT_TRUE(shown_file_.empty());
   ASSERT_EQ(backend_->timed.size(), 1u);
   EXPECT_NE(backend_->timed[0].find("Brak pliku DIBALRMS\\NONE.TXT"), std::string::npos);
   EXPECT_FALSE(fs::exists("dibalrms/none.txt"));
 }
 
-TEST_F(ViewDrukTest, ParametersAreHandedOnByReference) {
+TEST_F(ReportCaptureTest, ParametersAreHandedOnByReference) {
   report::RegisterReportGenerator("ZMIEN", [](std::span<core::Value* const> params) {
     ASSERT_EQ(params.size(), 2u);
     print::Print(params[0]->text());
     *params[1] = core::Value("changed");
   });
   core::Value a("first"), b("second");
-  report::ViewDruk("zmien", "out.txt", {&a, &b});
+  report::CaptureReport("zmien", "out.txt", {&a, &b});
   EXPECT_EQ(b.text(), "changed");
   EXPECT_EQ(Read("out.txt"), "first");
 }
 
-TEST_F(ViewDrukTest, UnknownGeneratorRaisesAnError) {
+TEST_F(ReportCaptureTest, UnknownGeneratorRaisesAnError) {
   std::vector<core::ErrorRecord> raised;
   core::rt().set_error_handler([&](const core::ErrorRecord& e) {
     raised.push_back(e);
     return core::ErrorAnswer::kDefault;
   });
-  report::ViewDruk("Nie_ma_takiej", "out.txt");
+  report::CaptureReport("Nie_ma_takiej", "out.txt");
   ASSERT_EQ(raised.size(), 1u);
   EXPECT_EQ(raised[0].subsystem, "BASE");
   EXPECT_EQ(raised[0].description, "Undefined function");
@@ -199,31 +199,31 @@ class Holder {
   testkit::OtherStation station_;
 };
 
-TEST_F(ViewDrukTest, HeldReportFileGoesToFallbackNames) {
+TEST_F(ReportCaptureTest, HeldReportFileGoesToFallbackNames) {
   RegisterTwoRecords();
   Write("dibalrms/tx.txt", "viewed elsewhere\r\n");
   Write("dibalrms/51.txt", "also held\r\n");
   Write("dibalrms/52.txt", "stale, not held\r\n");
   {
     Holder holder({"DIBALRMS\\TX.TXT"});
-    report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
+    report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT");
     EXPECT_EQ(shown_file_, "DIBALRMS\\51.TXT");
     EXPECT_EQ(Read("dibalrms/51.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
     EXPECT_EQ(Read("dibalrms/tx.txt"), "viewed elsewhere\r\n");
   }
   {
     Holder holder({"DIBALRMS\\TX.TXT", "DIBALRMS\\51.TXT"});
-    report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
+    report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT");
     EXPECT_EQ(shown_file_, "DIBALRMS\\52.TXT");
     EXPECT_EQ(Read("dibalrms/52.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
   }
   // Nobody holds it any more: the report goes to its own name again.
-  report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT");
+  report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT");
   EXPECT_EQ(shown_file_, "DIBALRMS\\TX.TXT");
   EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
 }
 
-TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
+TEST_F(ReportCaptureTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
   console::InstallErrorReport("skelbo2");
   report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
     console::CallPlace place("SKELBO2_TXT");
@@ -232,7 +232,7 @@ TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
     core::Raise(AssortmentReadError());
   });
   backend_->SetIdleHook([this] { backend_->PushKey('q'); });
-  EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
+  EXPECT_THROW(report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
   std::string log = Read("error.log");
   EXPECT_NE(log.find("SKELBO2_TXT          "), std::string::npos) << log;
   EXPECT_NE(log.find("VIEW_DRUK            "), std::string::npos);
@@ -244,7 +244,7 @@ TEST_F(ViewDrukTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
   EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n");
 }
 
-TEST_F(ViewDrukTest, QuitWhileTheReportFileCannotBeWrittenStillEndsTheProgram) {
+TEST_F(ReportCaptureTest, QuitWhileTheReportFileCannotBeWrittenStillEndsTheProgram) {
   // The disk is full: the report file's last bytes cannot be written when
   // capture ends on the way out of a "Quit". That must not be reported in the
   // middle of ending the program (a second "Quit" there would abort it).
@@ -262,14 +262,14 @@ TEST_F(ViewDrukTest, QuitWhileTheReportFileCannotBeWrittenStillEndsTheProgram) {
     print::NewLine();
     core::Raise(AssortmentReadError());
   });
-  EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
+  EXPECT_THROW(report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
   EXPECT_EQ(alerts, 1);
   EXPECT_FALSE(print::PrinterFileOpen());
   EXPECT_TRUE(print::ConsoleOutput());
   EXPECT_NE(Read("error.log").find("Read error"), std::string::npos);
 }
 
-TEST_F(ViewDrukTest, RegistryIgnoresCase) {
+TEST_F(ReportCaptureTest, RegistryIgnoresCase) {
   report::RegisterReportGenerator("Skelbo2_txt", [](std::span<core::Value* const>) {});
   EXPECT_NE(report::FindReportGenerator("SKELBO2_TXT"), nullptr);
   EXPECT_NE(report::FindReportGenerator("skelbo2_txt"), nullptr);
@@ -288,7 +288,8 @@ struct FullDiskCase {
 
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
-class ReportOnFullDiskTest : public ViewDrukTest, public ::testing::WithParamInterface<FullDiskCase> {
+class ReportOnFullDiskTest : public ReportCaptureTest,
+                             public ::testing::WithParamInterface<FullDiskCase> {
  protected:
   static void RegisterRecords(int records) {
     report::RegisterReportGenerator("SKELBO2_TXT", [records](std::span<core::Value* const>) {
@@ -310,7 +311,7 @@ TEST_P(ReportOnFullDiskTest, QuitAtTheWriteErrorEndsTheProgramWithItsReport) {
     session.backend().PushKey('q');
   });
   RegisterRecords(GetParam().records);
-  EXPECT_THROW(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
+  EXPECT_THROW(report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT"), core::ProgramExit);
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].find("Error TERM/2015  Write error: DIBALRMS\\TX.TXT"), std::string::npos) << alerts[0];
   EXPECT_NE(alerts[0].find("(DOS Error 112)"), std::string::npos) << alerts[0];
@@ -334,7 +335,7 @@ TEST_P(ReportOnFullDiskTest, DefaultAtTheWriteErrorMarksTheReportIncomplete) {
   session.backend().SetIdleHook([&] { session.backend().PushKey(key::kEsc); });
   RegisterRecords(GetParam().records);
   report::ReportOutcome outcome;
-  EXPECT_TRUE(report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome));
+  EXPECT_TRUE(report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome));
   EXPECT_GE(errors, 1);
   EXPECT_EQ(outcome.file, "DIBALRMS\\TX.TXT");
   EXPECT_FALSE(outcome.complete);
@@ -348,13 +349,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskCase{"LargeReportFullAtItsEnd", 1000, 100000}),
     [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ViewDrukTest, AWholeReportIsComplete) {
+TEST_F(ReportCaptureTest, AWholeReportIsComplete) {
   report::RegisterReportGenerator("SKELBO2_TXT", [](std::span<core::Value* const>) {
     print::Print("0001JABLKA");
     print::NewLine();
   });
   report::ReportOutcome outcome{"", false};
-  report::ViewDruk("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome);
+  report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome);
   EXPECT_EQ(outcome.file, "DIBALRMS\\TX.TXT");
   EXPECT_TRUE(outcome.complete);
 }

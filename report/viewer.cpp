@@ -80,50 +80,54 @@ ViewerState& Viewer() {
 
 void SeekAndFill(ViewerState& v, KeyLoopState&, uint64_t pos) {
   v.handle.pos = pos;
-  FillArray();
+  FillWindow();
 }
 
 void RewindAndFill(ViewerState& v, KeyLoopState&, uint64_t from, int rows) {
   Rewind(v.handle, rows, from);
-  FillArray();
+  FillWindow();
 }
 
 void LineUp(ViewerState& v, KeyLoopState& k) {
-  if (v.tex1[0] != 0) RewindAndFill(v, k, v.tex1[0], 1);
+  if (v.row_offsets[0] != 0) RewindAndFill(v, k, v.row_offsets[0], 1);
 }
 void PageUp(ViewerState& v, KeyLoopState& k) {
-  if (v.tex1[0] != 0) RewindAndFill(v, k, v.tex1[0], v.wysokosc_okna);
+  if (v.row_offsets[0] != 0) RewindAndFill(v, k, v.row_offsets[0], v.rows);
 }
 void LineDown(ViewerState& v, KeyLoopState& k) {
-  if (v.handle.pos < v.text_eof) SeekAndFill(v, k, v.tex1[1]);
+  if (v.handle.pos < v.file_size) SeekAndFill(v, k, v.row_offsets[1]);
 }
 void PageDown(ViewerState& v, KeyLoopState& k) {
   // The position stands just past the window: the next page starts there.
-  if (v.handle.pos < v.text_eof) SeekAndFill(v, k, v.handle.pos);
+  if (v.handle.pos < v.file_size) SeekAndFill(v, k, v.handle.pos);
 }
 void FileTop(ViewerState& v, KeyLoopState& k) { SeekAndFill(v, k, 0); }
 void LastPage(ViewerState& v, KeyLoopState& k) {
-  RewindAndFill(v, k, v.text_eof, v.wysokosc_okna);
+  RewindAndFill(v, k, v.file_size, v.rows);
 }
 
 // Horizontal offsets: steps of 8 from 1 (9, 17, ..., 793, 801, then the
 // limit 800), steps of 40 from 1 up to 401 and then 800.
 void ColumnsRight(ViewerState& v, KeyLoopState&) {
-  v.wyrown = v.wyrown < kViewerMaxOffset ? v.wyrown + 8 : kViewerMaxOffset;
+  v.first_column = v.first_column < kViewerMaxOffset ? v.first_column + 8 : kViewerMaxOffset;
 }
-void ColumnsLeft(ViewerState& v, KeyLoopState&) { v.wyrown = v.wyrown > 8 ? v.wyrown - 8 : 1; }
+void ColumnsLeft(ViewerState& v, KeyLoopState&) {
+  v.first_column = v.first_column > 8 ? v.first_column - 8 : 1;
+}
 void FarRight(ViewerState& v, KeyLoopState&) {
-  v.wyrown = v.wyrown < kViewerMaxOffset / 2 ? v.wyrown + 40 : kViewerMaxOffset;
+  v.first_column = v.first_column < kViewerMaxOffset / 2 ? v.first_column + 40 : kViewerMaxOffset;
 }
-void FarLeft(ViewerState& v, KeyLoopState&) { v.wyrown = v.wyrown > 40 ? v.wyrown - 40 : 1; }
-void FirstColumn(ViewerState& v, KeyLoopState&) { v.wyrown = 1; }
+void FarLeft(ViewerState& v, KeyLoopState&) {
+  v.first_column = v.first_column > 40 ? v.first_column - 40 : 1;
+}
+void FirstColumn(ViewerState& v, KeyLoopState&) { v.first_column = 1; }
 
-// Alt-P copies the file named by PLIK (not necessarily the one shown) into
-// this station's request marker and ends the viewer; report capture makes the
-// PDF copy once the viewer has closed.
+// Alt-P copies the program-wide report_file (not necessarily the one shown)
+// into this station's request marker and ends the viewer; report capture makes
+// the PDF copy once the viewer has closed.
 void AskForPdf(ViewerState&, KeyLoopState& k) {
   const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-  k.plik_wyn = pdf::WriteRequestMarker(values.report_file, values.station);
+  k.copy_target = pdf::WriteRequestMarker(values.report_file, values.station);
   console::StuffKeys("\x1b");
 }
 
@@ -184,7 +188,7 @@ void WriteStatusLine(const std::string& name) {
 }
 }  // namespace
 
-std::string FReadLine(TextHandle& handle) {
+std::string ReadRow(TextHandle& handle) {
   std::array<char, kViewerReadBlock> buf;
   size_t r = ReadSome(*handle.file, handle.pos, buf);
   if (r == 0) return {};
@@ -217,39 +221,40 @@ uint64_t Rewind(TextHandle& handle, int n, uint64_t position) {
   return pos;
 }
 
-int FillArray() {
+int FillWindow() {
   ViewerState& v = *core::rt().Find<ViewerState>();
-  size_t h = static_cast<size_t>(v.wysokosc_okna);
-  v.tex1.resize(h);
-  v.tex2.resize(h);
+  size_t h = static_cast<size_t>(v.rows);
+  v.row_offsets.resize(h);
+  v.row_texts.resize(h);
   size_t i = 0;
   while (i < h) {
-    v.tex1[i] = v.handle.pos;
-    v.tex2[i] = FReadLine(v.handle);
+    v.row_offsets[i] = v.handle.pos;
+    v.row_texts[i] = ReadRow(v.handle);
     ++i;
-    if (v.handle.pos >= v.text_eof) break;
+    if (v.handle.pos >= v.file_size) break;
   }
   for (; i < h; ++i) {
-    v.tex1[i] = v.text_eof;
-    v.tex2[i].clear();
+    v.row_offsets[i] = v.file_size;
+    v.row_texts[i].clear();
   }
   return 0;
 }
 
-int DispArray() {
+int PaintWindow() {
   ViewerState& v = Viewer();
-  if (v.byles_tu && v.wyrown == v.l_wyrown && static_cast<int64_t>(v.tex1[0]) == v.l_tex1_1) {
+  if (v.painted && v.first_column == v.painted_column &&
+      static_cast<int64_t>(v.row_offsets[0]) == v.painted_offset) {
     return console::ReadKey();
   }
-  v.byles_tu = true;
+  v.painted = true;
   console::StuffKeys();
   console::SetColour(v.help ? "" : "N/W");
-  console::ClearRect(v.gora, v.lewy, v.dol, v.prawy);
+  console::ClearRect(v.top, v.left, v.bottom, v.right);
   v.keypress = console::ReadKey();
-  const size_t width = static_cast<size_t>(v.szerokosc_okna);
-  for (v.licznik = 1; v.licznik <= v.wysokosc_okna; ++v.licznik) {
-    const std::string& line = v.tex2[v.licznik - 1];
-    size_t first = static_cast<size_t>(v.wyrown);
+  const size_t width = static_cast<size_t>(v.columns);
+  for (v.paint_row = 1; v.paint_row <= v.rows; ++v.paint_row) {
+    const std::string& line = v.row_texts[v.paint_row - 1];
+    size_t first = static_cast<size_t>(v.first_column);
     if (v.help) {
       // A help line that begins with byte 0xFF is highlighted; the marker
       // itself is not shown.
@@ -257,25 +262,25 @@ int DispArray() {
       console::SetColour(marked ? "W+" : "");
       if (marked) ++first;
     }
-    console::WriteAt(v.gora + v.licznik - 1, v.lewy, ShownPart(line, first, width));
+    console::WriteAt(v.top + v.paint_row - 1, v.left, ShownPart(line, first, width));
     v.keypress = console::ReadKey();
   }
-  v.l_wyrown = v.wyrown;
-  v.l_tex1_1 = static_cast<int64_t>(v.tex1[0]);
+  v.painted_column = v.first_column;
+  v.painted_offset = static_cast<int64_t>(v.row_offsets[0]);
   return v.keypress;
 }
 
-int ReadText(std::string_view name, int, int, int, int, int) {
+int ViewTextFile(std::string_view name, int, int, int, int, int) {
   console::CallPlace place("READTEXT");
   ViewerState v;
   core::ScopedValue<ViewerState> installed(v);
-  v.plik_tekstowy = std::string(name);
+  v.file = std::string(name);
   v.help = platform::StartsWithNoCase(name, "POMOC.TXT");
-  if (v.help) v.dol = 22;
-  v.wysokosc_okna = v.dol - v.gora + 1;
-  v.szerokosc_okna = v.prawy - v.lewy + 1;
-  v.tex1.assign(v.wysokosc_okna, 0);
-  v.tex2.assign(v.wysokosc_okna, std::string(80, ' '));
+  if (v.help) v.bottom = 22;
+  v.rows = v.bottom - v.top + 1;
+  v.columns = v.right - v.left + 1;
+  v.row_offsets.assign(v.rows, 0);
+  v.row_texts.assign(v.rows, std::string(80, ' '));
 
   platform::OpenOptions opts;
   opts.access = platform::Access::kRead;
@@ -289,7 +294,7 @@ int ReadText(std::string_view name, int, int, int, int, int) {
 
   std::string screen = console::SaveRect(0, 0, console::kLastRow, console::kLastCol);
   console::SetCursorShape(0);
-  WriteStatusLine(v.plik_tekstowy);
+  WriteStatusLine(v.file);
   if (v.help) {
     console::SetColour("W+/R");
     console::ClearRect(23, 0, 23, console::kLastCol);
@@ -299,11 +304,11 @@ int ReadText(std::string_view name, int, int, int, int, int) {
   }
 
   auto size = v.handle.file->Size();
-  v.text_eof = size.ok() ? *size : 0;
+  v.file_size = size.ok() ? *size : 0;
   v.handle.pos = 0;
-  FillArray();
-  v.keypress = DispArray();
-  ProcessKey();
+  FillWindow();
+  v.keypress = PaintWindow();
+  RunKeyLoop();
 
   console::RestoreRect(0, 0, console::kLastRow, console::kLastCol, screen);
   v.handle.file.reset();
@@ -311,7 +316,7 @@ int ReadText(std::string_view name, int, int, int, int, int) {
   return 0;
 }
 
-int ProcessKey() {
+int RunKeyLoop() {
   console::CallPlace place("PROCESS_KEY");
   ViewerState& v = Viewer();
   KeyLoopState k;
@@ -325,7 +330,7 @@ int ProcessKey() {
     }
     ViewerCommand command = it->second;  // a command may change the table
     command(v, k);
-    v.keypress = DispArray();
+    v.keypress = PaintWindow();
   }
   return 0;
 }

@@ -1,8 +1,8 @@
 // The text viewer: a report file shown full-screen, one window of lines at a time.
 //
 // The viewer never loads the file. It keeps it open read-only and holds only
-// the window: the file offset and the text of each of its rows (TEX1, TEX2).
-// It reads forward one line at a time (FReadLine, FillArray) and finds earlier
+// the window: the file offset and the text of each of its rows.
+// It reads forward one line at a time (ReadRow, FillWindow) and finds earlier
 // lines by scanning the file backwards in 800-byte blocks (Rewind), so memory
 // stays at one window whatever the size of the file.
 //
@@ -12,11 +12,12 @@
 // holding the rest; a last line without CR LF is one row (or pieces) with all
 // its bytes. Nothing of the file is ever skipped.
 //
-// State. ReadText installs a ViewerState for its callees (FillArray, DispArray,
-// the key loop and its commands) and removes it when it returns; the key loop
-// installs a KeyLoopState the same way. Both are found with rt().Find<T>().
+// State. ViewTextFile installs a ViewerState for its callees (FillWindow,
+// PaintWindow, the key loop and its commands) and removes it when it returns;
+// the key loop installs a KeyLoopState the same way. Both are found with
+// rt().Find<T>().
 //
-// Key loop. ProcessKey reads keys until Esc. The keys it knows are a table of
+// Key loop. RunKeyLoop reads keys until Esc. The keys it knows are a table of
 // (key code, command): the scrolling keys; the print commands F5, Alt-F5 and
 // Ctrl-F5 (viewer_print.h); Alt-P, which asks for a PDF copy of the report
 // (pdf/pdf.h) and ends the viewer; Alt-E, the report by e-mail
@@ -35,7 +36,7 @@
 
 namespace skelbo2::report {
 
-inline constexpr size_t kViewerReadBlock = 1000;  // FReadLine's read buffer (print::kLineWindow)
+inline constexpr size_t kViewerReadBlock = 1000;  // ReadRow's read buffer (print::kLineWindow)
 inline constexpr size_t kViewerMaxRow = 998;      // bytes of text in one window row (print::kLinePiece)
 inline constexpr size_t kViewerScanBlock = 800;   // Rewind's backward scan buffer
 inline constexpr int kViewerMaxOffset = 800;      // the largest horizontal offset
@@ -46,67 +47,70 @@ struct TextHandle {
   uint64_t pos = 0;
 };
 
-// The viewer's values, alive while ReadText runs.
+// The viewer's values, alive while ViewTextFile runs.
 struct ViewerState {
-  std::string plik_tekstowy;  // the file shown, as the program names it
-  bool help = false;          // "POMOC.TXT": help layout
-  int gora = 0, lewy = 0, dol = 23, prawy = 79;
-  int wiersz_pocz = 1;
-  int wysokosc_okna = 24;   // rows in the window: 24, or 23 in the help layout
-  int szerokosc_okna = 80;
-  std::vector<uint64_t> tex1;     // offset at which each row begins
-  std::vector<std::string> tex2;  // text of each row, without its line end
+  std::string file;   // the file shown, as the program names it
+  bool help = false;  // "POMOC.TXT": help layout
+  int top = 0, left = 0, bottom = 23, right = 79;
+  int first_line = 1;
+  int rows = 24;  // rows in the window: 24, or 23 in the help layout
+  int columns = 80;
+  std::vector<uint64_t> row_offsets;   // offset at which each row begins
+  std::vector<std::string> row_texts;  // text of each row, without its line end
   TextHandle handle;
-  uint64_t text_eof = 0;  // file size, taken once at opening
-  int wyrown = 1;         // 1-based position in each line of the first column shown
-  int l_wyrown = 1;       // wyrown at the last paint
-  int64_t l_tex1_1 = 0;   // tex1[0] at the last paint; -1 forces a repaint
-  bool byles_tu = false;  // painted at least once
+  uint64_t file_size = 0;      // file size, taken once at opening
+  int first_column = 1;        // 1-based position in each line of the first column shown
+  int painted_column = 1;      // first_column at the last paint
+  int64_t painted_offset = 0;  // row_offsets[0] at the last paint; -1 forces a repaint
+  bool painted = false;        // painted at least once
   int keypress = 0;
-  int licznik = 0;
+  int paint_row = 0;
 };
 
-// The key loop's values, alive while ProcessKey runs.
+// The key loop's values, alive while RunKeyLoop runs.
 struct KeyLoopState {
-  std::string plik_wyn = std::string(50, ' ');  // target of the copy commands, kept for the next one
-  std::string plik_2;                           // the print file of Alt-F5 and Ctrl-F5
-  int m_n1 = 0;                                 // blank lines before a Ctrl-F5 print
+  // The target of the copy commands, kept for the next one.
+  std::string copy_target = std::string(50, ' ');
+  std::string print_file;  // the print file of Alt-F5 and Ctrl-F5
+  int blank_lines = 0;     // blank lines before a Ctrl-F5 print
 };
 
 // --- Reading ------------------------------------------------------------------
-// Reads the row at the handle's position and moves past it: the bytes up to the
-// next CR LF when it lies within the next 1000 bytes (the position then stands
-// after the LF); otherwise the next 998 bytes, or fewer at the end of the file.
-// At the end of the file: empty text, position unchanged.
-std::string FReadLine(TextHandle& handle);
+// The viewer's FREADLINE: reads the row at the handle's position and moves past
+// it: the bytes up to the next CR LF when it lies within the next 1000 bytes
+// (the position then stands after the LF); otherwise the next 998 bytes, or
+// fewer at the end of the file. At the end of the file: empty text, position
+// unchanged.
+std::string ReadRow(TextHandle& handle);
 
 // Moves the handle to the start of the n-th row above position (a row start or
 // the end of the file), or to the file start when there are fewer rows above.
-// Rows are those FReadLine reads, so long lines count as their pieces. Scans
+// Rows are those ReadRow reads, so long lines count as their pieces. Scans
 // backwards as far as needed, however long a line is. Returns the new position.
 uint64_t Rewind(TextHandle& handle, int n, uint64_t position);
 
-// --- The window (viewer state installed by ReadText) -------------------------
-// Fills TEX1 and TEX2 from the file position; rows past the end of the file get
-// the file size and empty text. The position afterwards is past the last row read.
-int FillArray();
+// --- The window (viewer state installed by ViewTextFile) ---------------------
+// Fills the rows' offsets and texts from the file position; rows past the end
+// of the file get the file size and empty text. The position afterwards is past
+// the last row read.
+int FillWindow();
 // Paints the window when the top row or the horizontal offset changed since the
 // last paint (always the first time), polling the keyboard after each row;
 // otherwise polls once. Returns the key of the last poll, 0 when none.
-int DispArray();
+int PaintWindow();
 
 // --- Viewer ---------------------------------------------------------------------
-// Shows the file until the user presses Esc; returns 0. The window arguments of
-// the suite's callers are accepted and ignored. A file that cannot be opened
-// ends the viewer at once, silently.
-int ReadText(std::string_view name, int top = 0, int left = 0, int bottom = 23,
-             int right = 79, int first_line = 1);
+// The system's READTEXT: shows the file until the user presses Esc; returns 0.
+// The window arguments of the suite's callers are accepted and ignored. A file
+// that cannot be opened ends the viewer at once, silently.
+int ViewTextFile(std::string_view name, int top = 0, int left = 0, int bottom = 23,
+                 int right = 79, int first_line = 1);
 
-// The key loop: serves keys until Esc; returns 0.
-int ProcessKey();
+// The system's PROCESS_KEY, the key loop: serves keys until Esc; returns 0.
+int RunKeyLoop();
 
 // A command of the key loop. It runs with the viewer and key-loop state
-// installed; afterwards the loop asks DispArray for the next key.
+// installed; afterwards the loop asks PaintWindow for the next key.
 using ViewerCommand = std::function<void(ViewerState&, KeyLoopState&)>;
 
 }  // namespace skelbo2::report

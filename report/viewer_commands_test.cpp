@@ -43,8 +43,8 @@ std::string ShownReport() {
   }
   return s;
 }
-// The file named by PLIK, which the copies take.
-const std::string kPlikReport = "kopia 1\r\nkopia 2\r\n";
+// The program-wide report file, which the copies take.
+const std::string kReportText = "kopia 1\r\nkopia 2\r\n";
 
 // A message window seen while the program waited with a time-out.
 struct Message {
@@ -59,7 +59,7 @@ class ViewerCommandsTest : public print::testing::PrintTest {
     Put("DRUKUJ.TXT", "");  // the printer counts as ready; LPT1 is a file here
     Put("raport.txt", ShownReport());
     fs::create_directory("rob");
-    Put("rob/wydruk01.prn", kPlikReport);
+    Put("rob/wydruk01.prn", kReportText);
     core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
     values.report_file = "ROB\\WYDRUK01.PRN";
     values.station = 1;
@@ -116,7 +116,7 @@ class ViewerCommandsTest : public print::testing::PrintTest {
   void SnapTopRow() {
     Then([this] { top_row_ = backend().RowUtf8(0); });
   }
-  void View() { ReadText("raport.txt"); }
+  void View() { ViewTextFile("raport.txt"); }
   bool SawMessage(const std::string& text, double seconds) const {
     for (const Message& m : messages_)
       if (m.row.find(text) != std::string::npos && m.seconds == seconds) return true;
@@ -262,7 +262,7 @@ TEST_F(ViewerCommandsTest, TextCopyNames) {
   EXPECT_EQ(TextCopyName("a.txt.old"), "TXT\\a.txt.old");
 }
 
-TEST_F(ViewerCommandsTest, AltTCopiesPlikAndTheSameAnswerAgainGoesOneFolderDeeper) {
+TEST_F(ViewerCommandsTest, AltTCopiesTheReportAndTheSameAnswerAgainGoesOneFolderDeeper) {
   Keys({key::kAltT});
   Type("abc");
   Keys({key::kAltT});
@@ -270,10 +270,10 @@ TEST_F(ViewerCommandsTest, AltTCopiesPlikAndTheSameAnswerAgainGoesOneFolderDeepe
   Keys({key::kEnter});
   Keys({key::kEsc});
   View();
-  EXPECT_EQ(Get("txt/abc.txt"), kPlikReport);
+  EXPECT_EQ(Get("txt/abc.txt"), kReportText);
   EXPECT_TRUE(SawMessage("Skopiowano do TXT\\ABC.TXT", 10));
   EXPECT_EQ(prompt_, "Skopiowac do pliku TXT: TXT\\ABC.TXT");
-  EXPECT_EQ(Get("txt/txt/abc.txt"), kPlikReport);
+  EXPECT_EQ(Get("txt/txt/abc.txt"), kReportText);
   EXPECT_TRUE(SawMessage("Skopiowano do TXT\\TXT\\ABC.TXT", 10));
 }
 
@@ -368,7 +368,7 @@ TEST_P(AfterLongNameTest, TheFieldHoldsOnlyWhatItShows) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(TextCopies(), expected);
   if (!c.copy.empty()) {
-    EXPECT_EQ(Get(c.copy), kPlikReport);
+    EXPECT_EQ(Get(c.copy), kReportText);
   }
   if (!c.message.empty()) {
     EXPECT_TRUE(SawMessage(c.message, c.seconds));
@@ -397,7 +397,7 @@ TEST_F(ViewerCommandsTest, AltTMakesTheFoldersTheNameNeeds) {
   Type("a\\b\\raport");
   Keys({key::kEsc});
   View();
-  EXPECT_EQ(Get("txt/a/b/raport.txt"), kPlikReport);
+  EXPECT_EQ(Get("txt/a/b/raport.txt"), kReportText);
   EXPECT_TRUE(SawMessage("Skopiowano do TXT\\A\\B\\RAPORT.TXT", 10));
 }
 
@@ -412,7 +412,7 @@ TEST_F(ViewerCommandsTest, AltTSaysSoWhenTheCopyCouldNotBeWritten) {
   EXPECT_FALSE(SawMessage("Skopiowano do", 10));
 }
 
-TEST_F(ViewerCommandsTest, AltWCopiesIntoTheFoldersOfPliksNameAndEditsTheCopy) {
+TEST_F(ViewerCommandsTest, AltWCopiesIntoTheFoldersOfTheReportsNameAndEditsTheCopy) {
   core::rt().Get<core::ProgramValues>().report_file = "DIBALRMS\\TX.TXT";
   fs::create_directory("dibalrms");
   Put("dibalrms/tx.txt", "0001JABLKA\r\n");
@@ -464,12 +464,12 @@ TEST_F(AltBTest, CopiesLiveRecordsInIndexOrderAndPutsThePointerBack) {
     EXPECT_EQ(copy.fields[i].length, fields_[i].length);
     EXPECT_EQ(copy.fields[i].decimals, fields_[i].decimals);
   }
-  std::vector<std::string> kody;
+  std::vector<std::string> codes;
   for (const auto& row : copy.rows) {
     EXPECT_FALSE(row.deleted);
-    kody.push_back(row.values[0]);
+    codes.push_back(row.values[0]);
   }
-  EXPECT_EQ(kody, (std::vector<std::string>{"0002", "0004", "0001"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"0002", "0004", "0001"}));
   EXPECT_EQ(copy.rows[0].values[2], "   9.99");
   EXPECT_EQ(tables::Areas().Current()->RecNo(), 4u);
   EXPECT_TRUE(SawMessage("Skopiowano do KOPIA", 1));
@@ -556,7 +556,7 @@ TEST_F(ViewerCommandsTest, AltEOffersTheCustomersAddressFromAreaThree) {
 
 struct NoMailCase {
   const char* name;
-  bool sender, e_poczta;
+  bool sender, mail_marker;
   std::string smtp, recipient;
   bool viewer_ends;  // the prompt was shown and the viewer ended
 };
@@ -567,7 +567,7 @@ class NoMailTest : public ViewerCommandsTest, public ::testing::WithParamInterfa
 TEST_P(NoMailTest, SendsNothingAndMakesNoPdf) {
   const NoMailCase& c = GetParam();
   if (c.sender) PutRecordingSender();
-  if (c.e_poczta) Put("E_POCZTA.TXT", "");
+  if (c.mail_marker) Put("E_POCZTA.TXT", "");
   core::rt().suite().mail_server = c.smtp;
   Keys({key::kAltE});
   if (c.viewer_ends) {

@@ -49,14 +49,14 @@ void MakeFoldersFor(std::string_view target) {
 
 // Alt-W and Alt-T: the report copied line by line into "TXT".
 void CopyReportText(KeyLoopState& k, Copy kind) {
-  const std::string target = TextCopyName(k.plik_wyn);
-  k.plik_wyn = target;
+  const std::string target = TextCopyName(k.copy_target);
+  k.copy_target = target;
   MakeFoldersFor(target);
   (void)core::rt().env().Delete(target);
   const bool written =
       print::CopyTextFile(core::rt().Get<core::ProgramValues>().report_file, target);
   if (kind == Copy::kEdit) {
-    Medit(target);
+    EditTextFile(target);
   } else {
     console::ShowWarning((written ? "Skopiowano do " : "Nie skopiowano do ") + target, 10);
   }
@@ -70,13 +70,13 @@ void CopyCurrentTable(const KeyLoopState& k) {
     return;
   }
   const uint32_t recno = table->RecNo();
-  const bool copied = table->CopyTo(k.plik_wyn);
+  const bool copied = table->CopyTo(k.copy_target);
   table->GoTo(recno);
   if (copied) {
-    console::ShowMessage("Skopiowano do " + k.plik_wyn);
+    console::ShowMessage("Skopiowano do " + k.copy_target);
   } else {
     // The engine has reported why; a copy that failed is not called a copy.
-    console::ShowWarning("Nie skopiowano do " + k.plik_wyn, 10);
+    console::ShowWarning("Nie skopiowano do " + k.copy_target, 10);
   }
 }
 
@@ -84,13 +84,13 @@ void RunCopy(KeyLoopState& k, Copy kind) {
   // Padded to the field, and cut to it: Alt-T's target is longer than the
   // answer ("TXT\" and ".TXT" around it), and characters the field held
   // beyond its width could be neither seen nor deleted, yet would be copied to.
-  k.plik_wyn.resize(kAnswerWidth, ' ');
+  k.copy_target.resize(kAnswerWidth, ' ');
   int last = 0;
   if (kind == Copy::kEdit) {
-    k.plik_wyn = EditCopyAnswer(core::rt().Get<core::ProgramValues>().report_file);
+    k.copy_target = EditCopyAnswer(core::rt().Get<core::ProgramValues>().report_file);
     last = platform::key::kAltW;
   } else {
-    core::Value answer = k.plik_wyn;
+    core::Value answer = k.copy_target;
     last = BottomRowPrompt([&] {
       const bool text = kind == Copy::kText;
       std::string_view prompt = text ? "Skopiowac do pliku TXT:" : "Kopiowac do pliku DBF:";
@@ -98,14 +98,14 @@ void RunCopy(KeyLoopState& k, Copy kind) {
       console::Get(console::kLastRow, static_cast<int>(prompt.size()) + 1, console::VarHandle::Of(answer),
                    std::string(kAnswerWidth, '!'), "PLIK_WYN");
     });
-    k.plik_wyn = answer.text();
+    k.copy_target = answer.text();
   }
-  k.plik_wyn = TrimRight(k.plik_wyn);
-  if (last != platform::key::kEnter && k.plik_wyn.empty()) {
+  k.copy_target = TrimRight(k.copy_target);
+  if (last != platform::key::kEnter && k.copy_target.empty()) {
     console::ShowMessage("Nie kopiuje (brak Enter)");
     return;
   }
-  if (k.plik_wyn.empty()) {
+  if (k.copy_target.empty()) {
     // Nothing to copy to: no file named ".TXT" in "TXT", no nameless table.
     console::ShowMessage("Nie kopiuje (nie podano pliku)");
   } else if (kind == Copy::kTable) {

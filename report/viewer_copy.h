@@ -1,8 +1,8 @@
 // The viewer's copy commands (the key loop's table holds them).
 //
-//   Alt-W  copies the report (the file named by PLIK) into the folder "TXT"
-//          under PLIK less its first and last four characters, and opens the
-//          memo editor on the copy;
+//   Alt-W  copies the report (the program-wide report_file) into the folder
+//          "TXT" under that name less its first and last four characters, and
+//          opens the memo editor on the copy;
 //   Alt-T  asks "Skopiowac do pliku TXT:" and copies the report into "TXT"
 //          under that name;
 //   Alt-B  asks "Kopiowac do pliku DBF:" and copies the table of the current

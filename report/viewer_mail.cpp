@@ -68,7 +68,7 @@ void SendByMail(ViewerState& v, KeyLoopState&) {
   const std::string to = Trim(recipient.is_text() ? recipient.text() : std::string());
   if (!to.empty() && to.find('@') != std::string::npos && platform::FileExistsTolerant(core::rt().env(), "E_POCZTA.TXT")) {
     const std::string pdf_file =
-        pdf::ExportPdf(v.plik_tekstowy, core::rt().Get<core::ProgramValues>().station);
+        pdf::ExportPdf(v.file, core::rt().Get<core::ProgramValues>().station);
     print::WriteTextFile(text.text(), kMessageFile);
     // The sender is an outside program: it gets host names of the files.
     (void)env.Run(kMailSender, MailSenderArguments(env.MapName(kMessageFile), to, server,

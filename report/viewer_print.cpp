@@ -17,9 +17,9 @@ namespace {
 
 // Printing always leaves the window at the top of the file, painted anew.
 void BackToTop(ViewerState& v) {
-  v.l_tex1_1 = -1;
+  v.painted_offset = -1;
   v.handle.pos = 0;
-  FillArray();
+  FillWindow();
 }
 
 std::string Trim(std::string_view s) {
@@ -31,8 +31,8 @@ std::string Trim(std::string_view s) {
 
 // Prints the print file written for it: under the name print capture gave it
 // (".prn" added to a name without an extension).
-void PrintTheCopy(const std::string& plik_2) {
-  print::PrintTextFile(print::PrinterFileNameFor(plik_2));
+void PrintTheCopy(const std::string& print_file) {
+  print::PrintTextFile(print::PrinterFileNameFor(print_file));
 }
 
 }  // namespace
@@ -43,10 +43,11 @@ std::string PrintFileName(std::string_view shown) {
 
 void PrintWholeFile(ViewerState& v, KeyLoopState&) {
   if (print::PromptForPrinter()) {
-    print::PrintTextFile(v.plik_tekstowy);
+    print::PrintTextFile(v.file);
     const ReportContext* report = CurrentReport();
-    if (report && platform::FileExistsTolerant(core::rt().env(), "NORWEGIA.TXT") && platform::AsciiUpper(report->procedura).starts_with("WIERSZ"))
-      print::PrintTextFile(v.plik_tekstowy);
+    if (report && platform::FileExistsTolerant(core::rt().env(), "NORWEGIA.TXT") &&
+        platform::AsciiUpper(report->generator).starts_with("WIERSZ"))
+      print::PrintTextFile(v.file);
   }
   BackToTop(v);
 }
@@ -66,12 +67,12 @@ void PrintRange(ViewerState& v, KeyLoopState& k) {
   if (last == platform::key::kEsc || (from_text.empty() && to_text.empty())) return;
   if (print::PromptForPrinter()) {
     if (core::rt().suite().printer_kind.starts_with("PACKARD")) {
-      std::string lines = print::FindLineRange(v.plik_tekstowy, from_text, to_text);
-      print::PrintTextFile(v.plik_tekstowy, lines.substr(0, 6), lines.substr(6, 6));
+      std::string lines = print::FindLineRange(v.file, from_text, to_text);
+      print::PrintTextFile(v.file, lines.substr(0, 6), lines.substr(6, 6));
     } else {
-      k.plik_2 = PrintFileName(v.plik_tekstowy);
-      print::MakePrintFile(v.plik_tekstowy, k.plik_2, from_text, to_text);
-      PrintTheCopy(k.plik_2);
+      k.print_file = PrintFileName(v.file);
+      print::MakePrintFile(v.file, k.print_file, from_text, to_text);
+      PrintTheCopy(k.print_file);
     }
   }
   BackToTop(v);
@@ -83,12 +84,12 @@ void PrintAfterBlankLines(ViewerState& v, KeyLoopState& k) {
     console::WriteAt(console::kLastRow, 0, "ILE zrobic pustych wierszy:");
     console::Get(console::kLastRow, 28, console::VarHandle::Of(n), "99", "M_N1");
   });
-  k.m_n1 = static_cast<int>(n.number());
+  k.blank_lines = static_cast<int>(n.number());
   if (last == platform::key::kEsc) return;
   if (print::PromptForPrinter()) {
-    k.plik_2 = PrintFileName(v.plik_tekstowy);
-    print::MakePrintFile(v.plik_tekstowy, k.plik_2, k.m_n1);
-    PrintTheCopy(k.plik_2);
+    k.print_file = PrintFileName(v.file);
+    print::MakePrintFile(v.file, k.print_file, k.blank_lines);
+    PrintTheCopy(k.print_file);
   }
   BackToTop(v);
 }

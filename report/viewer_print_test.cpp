@@ -47,7 +47,7 @@ class ViewerF5Test : public print::testing::PrintTest {
 
 TEST_F(ViewerF5Test, PrintsTheFileOnceAndReturnsToTheTop) {
   keys_ = {key::kPgDn, key::kF5, 'x', key::kEsc};
-  ViewDruk("zestaw", "raport.txt");
+  CaptureReport("zestaw", "raport.txt");
   auto jobs = Cups().WaitForJobs(1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].data, Printed());
@@ -59,7 +59,7 @@ TEST_F(ViewerF5Test, PrintsTheFileOnceAndReturnsToTheTop) {
 TEST_F(ViewerF5Test, NorwegiaPrintsReportsOfWierszGeneratorsTwice) {
   Put("NORWEGIA.TXT", "");
   keys_ = {key::kF5, 'x', key::kEsc};
-  ViewDruk("wiersze_x", "raport.txt");
+  CaptureReport("wiersze_x", "raport.txt");
   auto jobs = Cups().WaitForJobs(2);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0].data, Printed());
@@ -69,13 +69,13 @@ TEST_F(ViewerF5Test, NorwegiaPrintsReportsOfWierszGeneratorsTwice) {
 TEST_F(ViewerF5Test, NorwegiaDoesNotDoubleOtherGenerators) {
   Put("NORWEGIA.TXT", "");
   keys_ = {key::kF5, 'x', key::kEsc};
-  ViewDruk("zestaw", "raport.txt");
+  CaptureReport("zestaw", "raport.txt");
   EXPECT_EQ(Cups().WaitForJobs(2, 2).size(), 1u);
 }
 
 TEST_F(ViewerF5Test, CancelledPromptPrintsNothingAndStillReturnsToTheTop) {
   keys_ = {key::kPgDn, key::kF5, key::kEsc, key::kEsc};
-  ViewDruk("wiersze_x", "raport.txt");
+  CaptureReport("wiersze_x", "raport.txt");
   EXPECT_TRUE(Cups().WaitIdle());
   EXPECT_TRUE(Cups().Jobs().empty());
   EXPECT_EQ(top_row_, "");

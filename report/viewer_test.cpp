@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using namespace skelbo2;
 namespace key = platform::key;
 
-using report::FReadLine;
+using report::ReadRow;
 using report::Rewind;
 using report::TextHandle;
 
@@ -46,7 +46,7 @@ TextHandle OpenHandle(const std::string& name) {
 
 std::string Line(size_t n, char fill = 'x') { return std::string(n, fill); }
 
-// All rows of the file, as FReadLine gives them, with their offsets.
+// All rows of the file, as ReadRow gives them, with their offsets.
 struct Rows {
   std::vector<uint64_t> starts;
   std::vector<std::string> texts;
@@ -56,12 +56,12 @@ Rows ReadAll(TextHandle& h, uint64_t size) {
   h.pos = 0;
   while (h.pos < size) {
     rows.starts.push_back(h.pos);
-    rows.texts.push_back(FReadLine(h));
+    rows.texts.push_back(ReadRow(h));
   }
   return rows;
 }
 
-// --- FReadLine ---------------------------------------------------------------------
+// --- ReadRow -----------------------------------------------------------------
 
 TEST_F(ViewerDir, ReadLineGivesEveryByteOnce) {
   struct Case {
@@ -93,7 +93,7 @@ TEST_F(ViewerDir, ReadLineAtEndOfFileIsEmptyAndStays) {
   Write("t.txt", "ab\r\n");
   TextHandle h = OpenHandle("t.txt");
   h.pos = 4;
-  EXPECT_EQ(FReadLine(h), "");
+  EXPECT_EQ(ReadRow(h), "");
   EXPECT_EQ(h.pos, 4u);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ViewerDir, RewindOverAHugeLineReachesTheFileStart) {
 // What the test saw each time the key loop waited for a key.
 struct Seen {
   uint64_t top = 0;
-  int wyrown = 0;
+  int first_column = 0;
   std::string row0;
   bool repainted = false;  // the window was painted since the previous wait
 };
@@ -164,17 +164,17 @@ std::vector<Seen> View(console::HeadlessSession& s, const std::string& name,
   s.backend().SetIdleHook([&] {
     auto* v = core::rt().Find<report::ViewerState>();
     Seen now;
-    now.top = v->tex1[0];
-    now.wyrown = v->wyrown;
+    now.top = v->row_offsets[0];
+    now.first_column = v->first_column;
     now.row0 = s.backend().RowUtf8(0);
     // A sentinel in the bottom-right window cell; a paint clears it.
-    now.repainted = seen.empty() || console::CharAt(v->dol, 79) != '#';
+    now.repainted = seen.empty() || console::CharAt(v->bottom, 79) != '#';
     seen.push_back(now);
-    console::WriteAt(v->dol, 79, "#");
+    console::WriteAt(v->bottom, 79, "#");
     s.backend().PushKey(queue.empty() ? key::kEsc : queue.front());
     if (!queue.empty()) queue.pop_front();
   });
-  report::ReadText(name);
+  report::ViewTextFile(name);
   s.backend().SetIdleHook(nullptr);
   return seen;
 }
@@ -204,7 +204,7 @@ TEST_F(ViewerDir, StatusLineAndPaint) {
     s.backend().PushKey(key::kEsc);
   });
   console::WriteAt(5, 5, "under");
-  report::ReadText("DIBALRMS\\TX.TXT");
+  report::ViewTextFile("DIBALRMS\\TX.TXT");
 
   std::string name = "DIBALRMS\\TX.TXT";
   std::string expected = name + std::string(23 - name.size(), ' ') +
@@ -233,7 +233,7 @@ TEST_F(ViewerDir, LongNamePushesTheKeyTextRight) {
     attrs24 = s.backend().Attrs(24);
     s.backend().PushKey(key::kEsc);
   });
-  report::ReadText(name);
+  report::ViewTextFile(name);
   // The key text follows the name; the key names still go to 29, 48 and 69.
   EXPECT_EQ(row24.substr(0, 29), name + "K");
   EXPECT_EQ(row24.substr(29, 14), "\x18\x19\x1b\x1a PgUp PgDn");
@@ -246,7 +246,7 @@ TEST_F(ViewerDir, LongNamePushesTheKeyTextRight) {
 TEST_F(ViewerDir, MissingFileEndsSilently) {
   console::HeadlessSession s;
   console::WriteAt(0, 0, "kept");
-  EXPECT_EQ(report::ReadText("nothere.txt"), 0);
+  EXPECT_EQ(report::ViewTextFile("nothere.txt"), 0);
   EXPECT_EQ(s.backend().RowUtf8(0), "kept");
   EXPECT_EQ(s.backend().RowUtf8(24), "");
 }
@@ -310,18 +310,18 @@ TEST_F(ViewerDir, HorizontalOffsets) {
   for (int i = 0; i < 19; ++i) keys.push_back(key::kHome);  // 40, then 1
   auto seen = View(s, "t.txt", keys);
   ASSERT_EQ(seen.size(), keys.size() + 1);
-  EXPECT_EQ(seen[99].wyrown, 793);
-  EXPECT_EQ(seen[100].wyrown, 801);
-  EXPECT_EQ(seen[101].wyrown, 800);
-  EXPECT_EQ(seen[102].wyrown, 792);
-  EXPECT_EQ(seen[103].wyrown, 752);
-  EXPECT_EQ(seen[104].wyrown, 1);
-  EXPECT_EQ(seen[105].wyrown, 1);
-  EXPECT_EQ(seen[115].wyrown, 401);
-  EXPECT_EQ(seen[116].wyrown, 800);
-  EXPECT_EQ(seen[117].wyrown, 760);
-  EXPECT_EQ(seen[135].wyrown, 40);
-  EXPECT_EQ(seen[136].wyrown, 1);
+  EXPECT_EQ(seen[99].first_column, 793);
+  EXPECT_EQ(seen[100].first_column, 801);
+  EXPECT_EQ(seen[101].first_column, 800);
+  EXPECT_EQ(seen[102].first_column, 792);
+  EXPECT_EQ(seen[103].first_column, 752);
+  EXPECT_EQ(seen[104].first_column, 1);
+  EXPECT_EQ(seen[105].first_column, 1);
+  EXPECT_EQ(seen[115].first_column, 401);
+  EXPECT_EQ(seen[116].first_column, 800);
+  EXPECT_EQ(seen[117].first_column, 760);
+  EXPECT_EQ(seen[135].first_column, 40);
+  EXPECT_EQ(seen[136].first_column, 1);
   // The shown text starts at the offset: position 9 is 'I'; 801 and beyond
   // show the line's tail.
   EXPECT_EQ(seen[1].row0.substr(0, 3), "IJK");
@@ -369,7 +369,7 @@ TEST_F(ViewerDir, HelpLayout) {
     }
     s.backend().PushKey(key::kEsc);
   });
-  report::ReadText("POMOC.TXT");
+  report::ViewTextFile("POMOC.TXT");
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[0].substr(0, 6), "plain ");
   EXPECT_EQ(attrs[0], std::string(80, '\x07'));
@@ -389,7 +389,7 @@ TEST_F(ViewerDir, ControlBytesAreShownAsTheyAre) {
     row0 = s.backend().Row(0);
     s.backend().PushKey(key::kEsc);
   });
-  report::ReadText("t.txt");
+  report::ViewTextFile("t.txt");
   EXPECT_EQ(row0.substr(0, 7), std::string("\x1b(s3B\x0c ", 7));
 }
 
@@ -435,7 +435,7 @@ TEST_F(ViewerDir, AltKOpensTheCalculatorWhichLeavesTheViewerAsItWas) {
         break;
     }
   });
-  report::ReadText("t.txt");
+  report::ViewTextFile("t.txt");
   EXPECT_EQ(step, 3);
   EXPECT_EQ(entry, "          0.666 667");
   EXPECT_EQ(after.rows, before.rows);
@@ -515,7 +515,7 @@ TEST_F(ViewerDir, AFileThatShrinksWhileShownStillScrollsAndEnds) {
     s.backend().PushKey(queue.empty() ? key::kEsc : queue.front());
     if (!queue.empty()) queue.pop_front();
   });
-  EXPECT_EQ(report::ReadText("t.txt"), 0);
+  EXPECT_EQ(report::ViewTextFile("t.txt"), 0);
   EXPECT_EQ(tops.size(), keys.size() + 1);
   // Back at the top, the lines that are left.
   EXPECT_EQ(tops[9], "line 1");

@@ -103,7 +103,7 @@ TEST_F(ScaleCopyTest, AReportBeingWrittenCannotBeOpenedElsewhere) {
     opened_elsewhere = reader.ready();
   });
   LeaveViewerWithEsc();
-  report::ViewDruk("Half_written", kReport);
+  report::CaptureReport("Half_written", kReport);
   EXPECT_FALSE(opened_elsewhere);
   OtherProcess reader(kReport, platform::Share::kShared, std::nullopt, platform::Access::kRead);
   EXPECT_TRUE(reader.ready()) << "shared again once written";
