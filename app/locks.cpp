@@ -41,9 +41,9 @@ bool Retry(double seconds, bool pause_first, const std::function<bool()>& attemp
 
 }  // namespace
 
-bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int tries) {
-  NetUseArgs args{std::string(file), std::string(alias), exclusive, static_cast<double>(tries)};
-  core::ScopedValue<NetUseArgs> visible(args);
+bool OpenTableRetrying(std::string_view file, std::string_view alias, bool exclusive, int tries) {
+  OpenTableArgs args{std::string(file), std::string(alias), exclusive, static_cast<double>(tries)};
+  core::ScopedValue<OpenTableArgs> visible(args);
 
   const std::string saved = console::SaveRect(kMsgTop, kMsgLeft, kMsgBottom, kMsgRight);
   if (exclusive && ShowsOpeningMessage(file))
@@ -60,7 +60,7 @@ bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int t
       opened = true;
       break;
     }
-    console::Pause(kNetUsePause);
+    console::Pause(kOpenPause);
     args.wait -= 1;
   }
   console::RestoreRect(kMsgTop, kMsgLeft, kMsgBottom, kMsgRight, saved);
@@ -71,19 +71,19 @@ bool RetryFor(double seconds, const std::function<bool()>& attempt) {
   return Retry(seconds, /*pause_first=*/false, attempt);
 }
 
-bool RecLock(double seconds) {
+bool LockRecordRetrying(double seconds) {
   tables::Table* t = tables::Areas().Current();
   if (!t) return false;
   return Retry(seconds, /*pause_first=*/false, [t] { return t->LockRecord(); });
 }
 
-bool FilLock(double seconds) {
+bool LockTableRetrying(double seconds) {
   tables::Table* t = tables::Areas().Current();
   if (!t) return false;
   return Retry(seconds, /*pause_first=*/true, [t] { return t->LockFile(); });
 }
 
-bool AddRec(double seconds) {
+bool AppendRecordRetrying(double seconds) {
   tables::WorkAreas& areas = tables::Areas();
   tables::Table* t = areas.Current();
   if (!t) return false;

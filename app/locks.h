@@ -7,7 +7,7 @@
 // consumed, and in tests the headless backend's virtual clock makes the pauses
 // cost nothing. They report nothing themselves: the caller shows its message.
 //
-//   NetUse(file, alias, exclusive, tries)  (the system's NET_USE)
+//   OpenTableRetrying(file, alias, exclusive, tries): the system's NET_USE.
 //     Opens file in the current work area. An exclusive open shows the staying
 //     message "Otwieram plik <file>.dbf" (not for names beginning with "ROB\"
 //     or "STRUKT", any case); the message-window area (rows 15..20, columns
@@ -15,18 +15,21 @@
 //     failed one followed by a pause of up to 1 second; 0 means no limit.
 //     An open that fails for another reason than a sharing conflict first goes
 //     through the run-time error report; its "Default" counts as a failed try.
-//   RecLock(seconds)  (REC_LOCK): locks the current record. One try, then
-//     tries with pauses of 0.5 s: seconds = 20 makes 41 tries and 40 pauses.
-//     0 means no limit. A failed call leaves the area without record locks.
-//   FilLock(seconds)  (FIL_LOCK): locks the whole table; pauses before each retry.
-//   AddRec(seconds)   (ADD_REC): appends a blank record; success when the
-//     network-error flag is clear afterwards.
-//   RetryFor(seconds, attempt): RecLock's loop for any lock of our own (the
-//     log-in gate): one try, then tries after pauses of 0.5 s until the
-//     seconds are spent; 0 means no limit.
+//   LockRecordRetrying(seconds): the system's REC_LOCK.
+//     Locks the current record. One try, then tries with pauses of 0.5 s:
+//     seconds = 20 makes 41 tries and 40 pauses. 0 means no limit. A failed
+//     call leaves the area without record locks.
+//   LockTableRetrying(seconds): the system's FIL_LOCK.
+//     Locks the whole table; pauses before each retry.
+//   AppendRecordRetrying(seconds): the system's ADD_REC.
+//     Appends a blank record; success when the network-error flag is clear
+//     afterwards.
+//   RetryFor(seconds, attempt): LockRecordRetrying's loop for any lock of our
+//     own (the log-in gate): one try, then tries after pauses of 0.5 s until
+//     the seconds are spent; 0 means no limit.
 //
-// While NetUse runs its arguments are visible to its callees as NetUseArgs
-// (rt().Find<NetUseArgs>()).
+// While OpenTableRetrying runs its arguments are visible to its callees as
+// OpenTableArgs (rt().Find<OpenTableArgs>()).
 #pragma once
 
 #include <functional>
@@ -35,21 +38,21 @@
 
 namespace skelbo2::app {
 
-// The arguments of the NetUse call in progress (FILE, NAZWA, EX_USE, WAIT).
-struct NetUseArgs {
+// The arguments of the OpenTableRetrying call in progress.
+struct OpenTableArgs {
   std::string file;
   std::string alias;
   bool exclusive = false;
   double wait = 0;  // tries left
 };
 
-inline constexpr double kNetUsePause = 1.0;  // seconds between open tries
-inline constexpr double kLockPause = 0.5;    // seconds between lock tries
+inline constexpr double kOpenPause = 1.0;  // seconds between open tries
+inline constexpr double kLockPause = 0.5;  // seconds between lock tries
 
-bool NetUse(std::string_view file, std::string_view alias, bool exclusive, int tries);
-bool RecLock(double seconds);
-bool FilLock(double seconds);
-bool AddRec(double seconds);
+bool OpenTableRetrying(std::string_view file, std::string_view alias, bool exclusive, int tries);
+bool LockRecordRetrying(double seconds);
+bool LockTableRetrying(double seconds);
+bool AppendRecordRetrying(double seconds);
 bool RetryFor(double seconds, const std::function<bool()>& attempt);
 
 }  // namespace skelbo2::app

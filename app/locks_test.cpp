@@ -45,7 +45,7 @@ class LocksTest : public testsupport::StationTest {
 TEST_F(LocksTest, SharedOpenSucceedsAtOnceWithoutMessage) {
   std::string before = screen().ScreenUtf8();
   Areas().Select(1);
-  EXPECT_TRUE(NetUse("firma", "firma", false, 1));
+  EXPECT_TRUE(OpenTableRetrying("firma", "firma", false, 1));
   ASSERT_NE(Areas().Current(), nullptr);
   EXPECT_EQ(Areas().Current()->alias(), "FIRMA");
   EXPECT_EQ(clock(), 0);
@@ -57,14 +57,14 @@ TEST_F(LocksTest, ExclusiveOpenRefusedByAnotherStationTriesAndPauses) {
   ASSERT_TRUE(other.ready());
   std::string before = screen().ScreenUtf8();
   Areas().Select(1);
-  EXPECT_FALSE(NetUse("firma", "firma", true, 1));
+  EXPECT_FALSE(OpenTableRetrying("firma", "firma", true, 1));
   EXPECT_EQ(clock(), 1.0);  // one try, one pause of a second
   EXPECT_TRUE(errors_.empty());
   ASSERT_EQ(snoop_->seen_rows.size(), 1u);
   EXPECT_NE(snoop_->seen_rows[0].find("Otwieram plik firma.dbf"), std::string::npos);
   EXPECT_EQ(screen().ScreenUtf8(), before);  // the window area is put back
 
-  EXPECT_FALSE(NetUse("firma", "firma", true, 3));
+  EXPECT_FALSE(OpenTableRetrying("firma", "firma", true, 3));
   EXPECT_EQ(clock(), 4.0);
   EXPECT_EQ(Areas().Current(), nullptr);
 }
@@ -73,7 +73,7 @@ TEST_F(LocksTest, KeyShortensThePauseAndIsConsumed) {
   OtherProcess other("firma.dbf", platform::Share::kExclusive);
   ASSERT_TRUE(other.ready());
   screen().PushKeyAt(0.25, 'x');
-  EXPECT_FALSE(NetUse("firma", "firma", false, 1));
+  EXPECT_FALSE(OpenTableRetrying("firma", "firma", false, 1));
   EXPECT_EQ(clock(), 0.25);
   EXPECT_EQ(screen().pending(), 0u);
   EXPECT_EQ(console::NextKey(), 0);
@@ -84,14 +84,14 @@ TEST_F(LocksTest, WorkFilesOpenWithoutMessage) {
     OtherProcess other(std::string(name) + ".dbf", platform::Share::kShared);
     ASSERT_TRUE(other.ready()) << name;
     snoop_->seen_rows.clear();
-    EXPECT_FALSE(NetUse(name, "w", true, 1));
+    EXPECT_FALSE(OpenTableRetrying(name, "w", true, 1));
     ASSERT_EQ(snoop_->seen_rows.size(), 1u);
     EXPECT_EQ(snoop_->seen_rows[0].find("Otwieram"), std::string::npos) << name;
   }
 }
 
 TEST_F(LocksTest, MissingTableGoesThroughTheErrorReportAndCountsAsAFailedTry) {
-  EXPECT_FALSE(NetUse("brak", "brak", false, 2));
+  EXPECT_FALSE(OpenTableRetrying("brak", "brak", false, 2));
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_EQ(errors_[0].subcode, 1001);
   EXPECT_EQ(errors_[0].file_name, "brak.dbf");
@@ -99,48 +99,48 @@ TEST_F(LocksTest, MissingTableGoesThroughTheErrorReportAndCountsAsAFailedTry) {
   EXPECT_EQ(clock(), 2.0);
 }
 
-TEST_F(LocksTest, RecLockRetriesForTheGivenSeconds) {
+TEST_F(LocksTest, LockRecordRetriesForTheGivenSeconds) {
   OtherProcess other("firma.dbf", platform::Share::kShared,
                      HeldLock{platform::locks::kDefaultRecordBase + 1, 1});
   ASSERT_TRUE(other.ready());
-  ASSERT_TRUE(NetUse("firma", "firma", false, 1));
+  ASSERT_TRUE(OpenTableRetrying("firma", "firma", false, 1));
   snoop_->seen_rows.clear();
-  EXPECT_FALSE(RecLock(20));
+  EXPECT_FALSE(LockRecordRetrying(20));
   EXPECT_EQ(clock(), 20.0);
   EXPECT_EQ(snoop_->seen_rows.size(), 40u);  // 41 tries, 40 pauses
   EXPECT_TRUE(Areas().Current()->LockedRecords().empty());
 
   snoop_->seen_rows.clear();
-  EXPECT_FALSE(RecLock(1));
+  EXPECT_FALSE(LockRecordRetrying(1));
   EXPECT_EQ(snoop_->seen_rows.size(), 2u);
   EXPECT_EQ(clock(), 21.0);
 
   Areas().Current()->GoTo(2);  // another record is free: the first try wins
-  EXPECT_TRUE(RecLock(20));
+  EXPECT_TRUE(LockRecordRetrying(20));
   EXPECT_EQ(clock(), 21.0);
 }
 
-TEST_F(LocksTest, FilLockAndAddRec) {
-  ASSERT_TRUE(NetUse("firma", "firma", false, 1));
+TEST_F(LocksTest, LockTableAndAppendRecord) {
+  ASSERT_TRUE(OpenTableRetrying("firma", "firma", false, 1));
   {
     OtherProcess other("firma.dbf", platform::Share::kShared,
                        HeldLock{platform::locks::kDefaultRecordBase + 2, 1});
     ASSERT_TRUE(other.ready());
-    EXPECT_FALSE(FilLock(1));
+    EXPECT_FALSE(LockTableRetrying(1));
     EXPECT_EQ(clock(), 1.0);
   }
-  EXPECT_TRUE(FilLock(1));
+  EXPECT_TRUE(LockTableRetrying(1));
   Areas().Current()->Unlock();
-  EXPECT_TRUE(AddRec(1));
+  EXPECT_TRUE(AppendRecordRetrying(1));
   EXPECT_EQ(Areas().Current()->RecNo(), 3u);
   EXPECT_EQ(Areas().Current()->RecCount(), 3u);
 }
 
 TEST_F(LocksTest, NoTableInTheAreaIsAFailureNotACrash) {
   Areas().Select(5);
-  EXPECT_FALSE(RecLock(1));
-  EXPECT_FALSE(FilLock(1));
-  EXPECT_FALSE(AddRec(1));
+  EXPECT_FALSE(LockRecordRetrying(1));
+  EXPECT_FALSE(LockTableRetrying(1));
+  EXPECT_FALSE(AppendRecordRetrying(1));
 }
 
 }  // namespace

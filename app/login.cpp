@@ -17,10 +17,10 @@
 namespace skelbo2::app {
 namespace {
 
-constexpr int kFirmaArea = 1;
+constexpr int kCompanyArea = 1;
 constexpr int kAssortmentArea = 2;
-constexpr const char* kFirma = "firma";
-constexpr const char* kFirmaFile = "firma.dbf";
+constexpr const char* kCompanyTable = "firma";
+constexpr const char* kCompanyFile = "firma.dbf";
 constexpr int kSharedTries = 15;
 constexpr int kAssortmentTries = 20;
 constexpr double kSlotLockSeconds = 20;
@@ -29,7 +29,7 @@ constexpr double kSlotLockSeconds = 20;
 constexpr double kGateSeconds = kSlotLockSeconds;
 constexpr double kUnavailableSeconds = 1;
 
-// Held from before the probe until INIT_DBF's shared reopen is decided.
+// Held from before the probe until OpenTables' shared reopen is decided.
 struct LoginState {
   LoginGate gate;
 };
@@ -37,13 +37,13 @@ struct LoginState {
 LoginGate& Gate() { return core::rt().Get<LoginState>().gate; }
 core::ProgramValues& Values() { return core::rt().Get<core::ProgramValues>(); }
 
-std::string SlotsOf(tables::Table& firma) {
-  return firma.FieldGet(firma.FieldPos("ST")).text();
+std::string SlotsOf(tables::Table& company) {
+  return company.FieldGet(company.FieldPos("ST")).text();
 }
 
-void WriteSlots(tables::Table& firma, const std::string& st) {
-  firma.FieldPut(firma.FieldPos("ST"), core::Value(st));
-  firma.Commit();
+void WriteSlots(tables::Table& company, const std::string& st) {
+  company.FieldPut(company.FieldPos("ST"), core::Value(st));
+  company.Commit();
 }
 
 int TurnedAway(const char* message) {
@@ -64,46 +64,48 @@ void SayUnavailable(const std::string& message) {
 
 }  // namespace
 
-int InNet() {
+int ClaimStation() {
   console::CallPlace place("IN_NET");
   tables::WorkAreas& areas = tables::Areas();
-  areas.Select(kFirmaArea);
+  areas.Select(kCompanyArea);
   areas.Close();
 
   console::Refresh();  // "PROSZE CZEKAC" is seen while the gate is waited for
-  if (Gate().Enter(core::rt().env(), kFirmaFile, kGateSeconds) == LoginGate::Entry::kTimedOut)
+  if (Gate().Enter(core::rt().env(), kCompanyFile, kGateSeconds) == LoginGate::Entry::kTimedOut)
     return TurnedAway("Mam problemy z wejsciem");
 
-  if (NetUse(kFirma, kFirma, /*exclusive=*/true, 1)) {
+  if (OpenTableRetrying(kCompanyTable, kCompanyTable, /*exclusive=*/true, 1)) {
     // Nobody else has the table open: every mark is stale.
     WriteSlots(*areas.Current(), std::string(kFreshSlots));
     return 1;
   }
-  if (!NetUse(kFirma, kFirma, /*exclusive=*/false, 1)) return TurnedAway("Mam problemy z wejsciem");
-  if (!RecLock(kSlotLockSeconds)) return TurnedAway("Mam problemy z wejsciem");
+  if (!OpenTableRetrying(kCompanyTable, kCompanyTable, /*exclusive=*/false, 1))
+    return TurnedAway("Mam problemy z wejsciem");
+  if (!LockRecordRetrying(kSlotLockSeconds)) return TurnedAway("Mam problemy z wejsciem");
 
-  tables::Table& firma = *areas.Current();
-  const std::string st = SlotsOf(firma);
+  tables::Table& company = *areas.Current();
+  const std::string st = SlotsOf(company);
   const int slot = FirstFreeSlot(st);
   if (slot == 0) {
-    firma.Unlock();
+    company.Unlock();
     return TurnedAway("Wszystkie stacje zajete");
   }
-  WriteSlots(firma, WithSlot(st, slot, '1'));
-  firma.Unlock();
+  WriteSlots(company, WithSlot(st, slot, '1'));
+  company.Unlock();
   return slot;
 }
 
-bool InitDbf() {
+bool OpenTables() {
   console::CallPlace place("INIT_DBF");
   tables::WorkAreas& areas = tables::Areas();
-  areas.Select(kFirmaArea);
+  areas.Select(kCompanyArea);
   areas.Close();
-  const bool reopened = NetUse(kFirma, kFirma, /*exclusive=*/false, kSharedTries);
+  const bool reopened =
+      OpenTableRetrying(kCompanyTable, kCompanyTable, /*exclusive=*/false, kSharedTries);
   Gate().Leave();
   if (!reopened) {
     console::ShowMessage("Musisz zaczekac");
-    OutNet();
+    FreeStation();
     EndProgram();
   }
 
@@ -118,10 +120,10 @@ bool InitDbf() {
     console::SetPos(0, 0);
     console::ClearGets();
     SayUnavailable(unavailable);
-    OutNet();
+    FreeStation();
     EndProgram();
   }
-  if (!NetUse(table, "as", /*exclusive=*/false, kAssortmentTries)) {
+  if (!OpenTableRetrying(table, "as", /*exclusive=*/false, kAssortmentTries)) {
     SayUnavailable(unavailable);
     return false;
   }
@@ -131,15 +133,15 @@ bool InitDbf() {
   return true;
 }
 
-bool OutNet() {
+bool FreeStation() {
   console::CallPlace place("OUT_NET");
   tables::WorkAreas& areas = tables::Areas();
   const int previous = areas.current();
-  areas.Select(kFirmaArea);
-  if (tables::Table* firma = areas.Current()) {
-    if (RecLock(kSlotLockSeconds)) {
-      WriteSlots(*firma, WithSlot(SlotsOf(*firma), Values().station, '0'));
-      firma->Unlock();
+  areas.Select(kCompanyArea);
+  if (tables::Table* company = areas.Current()) {
+    if (LockRecordRetrying(kSlotLockSeconds)) {
+      WriteSlots(*company, WithSlot(SlotsOf(*company), Values().station, '0'));
+      company->Unlock();
     }
   }
   areas.Select(previous);

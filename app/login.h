@@ -1,17 +1,17 @@
 // Running as one workstation of the suite: claiming a station slot in the
-// shared company table (IN_NET), opening the company and assortment tables
-// (INIT_DBF) and freeing the slot again (OUT_NET).
+// shared company table, opening the company and assortment tables and freeing
+// the slot again.
 //
 // The company table "firma.dbf" (alias FIRMA, work area 1) carries the station
 // slots in the ST field of its first record (slots.h) and the working period
-// in BMR; the assortment table of the period, "<HH>\as.dbf" with its index
-// "<HH>\as.ntx", opens in work area 2 under the alias "as".
+// in BMR; the assortment table of the period, "<period>\as.dbf" with its index
+// "<period>\as.ntx", opens in work area 2 under the alias "as".
 //
 // Log-in first probes for sole use of the company table: when no other program
 // has it open every mark in ST is stale, and ST becomes "1000000000". Else it
 // opens the table shared and claims the first free slot under the record lock.
 // Our stations pass log-in one after the other (login_gate.h) from before the
-// probe until INIT_DBF's shared reopen has succeeded or failed.
+// probe until OpenTables' shared reopen has succeeded or failed.
 //
 // Messages (code page 852) in the message window (console/message_window.h):
 //   "Mam problemy z wejsciem"   the table cannot be opened or its record locked,
@@ -29,19 +29,19 @@
 
 namespace skelbo2::app {
 
-// IN_NET: the claimed station number 1..9, or 0 after showing why not.
-// FIRMA stays open in work area 1 when it returns a number.
-int InNet();
+// The system's IN_NET: the claimed station number 1..9, or 0 after showing why
+// not. FIRMA stays open in work area 1 when it returns a number.
+int ClaimStation();
 
-// INIT_DBF: true with FIRMA open shared in area 1 and "as" open shared with
-// its index in area 2 (the current area); false when the assortment table
-// could not be opened in 20 tries. Ends the program when the company table
-// cannot be reopened or the assortment table's file does not exist.
-bool InitDbf();
+// The system's INIT_DBF: true with FIRMA open shared in area 1 and "as" open
+// shared with its index in area 2 (the current area); false when the assortment
+// table could not be opened in 20 tries. Ends the program when the company
+// table cannot be reopened or the assortment table's file does not exist.
+bool OpenTables();
 
-// OUT_NET: frees slot STACJA when FIRMA is open (under its record lock; when
-// the lock is not obtained in 20 seconds nothing is written). The current
-// work area is kept. Always true.
-bool OutNet();
+// The system's OUT_NET: frees this run's station slot when FIRMA is open (under
+// its record lock; when the lock is not obtained in 20 seconds nothing is
+// written). The current work area is kept. Always true.
+bool FreeStation();
 
 }  // namespace skelbo2::app

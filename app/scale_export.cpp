@@ -113,10 +113,11 @@ class Field {
 }  // namespace
 
 void RegisterReportFunctions() {
-  report::RegisterReportGenerator(kGeneratorName, [](std::span<core::Value* const>) { Skelbo2Txt(); });
+  report::RegisterReportGenerator(kGeneratorName,
+                                  [](std::span<core::Value* const>) { WriteScaleRecords(); });
 }
 
-void Skelbo2Txt() {
+void WriteScaleRecords() {
   console::CallPlace place("SKELBO2_TXT");
   tables::Table* table = tables::Areas().Current();
   if (!table) return;
@@ -125,15 +126,15 @@ void Skelbo2Txt() {
   // Looked up once: a marker appearing halfway through the run must not give
   // a file whose records differ in length.
   const bool dibal500 = layout == ScaleLayout::kStandard && platform::FileExistsTolerant(core::rt().env(), "DIBAL.500");
-  Field kod13(*table, "KOD13"), cena2(*table, "CENA2"), nazwa(*table, "NAZWA");
+  Field code_field(*table, "KOD13"), price_field(*table, "CENA2"), name_field(*table, "NAZWA");
   std::string record;  // one buffer for every record
   while (!table->Eof()) {
-    const std::string_view code = kod13.Text();
+    const std::string_view code = code_field.Text();
     if (code.starts_with("28")) {
-      const double price = cena2.Get().number();
+      const double price = price_field.Get().number();
       if (IsExported(code, price)) {
         record.clear();
-        AppendScaleRecordBody(record, layout, dibal500, code, nazwa.Text(), price);
+        AppendScaleRecordBody(record, layout, dibal500, code, name_field.Text(), price);
         record += "\r\n";  // the record and its new line go out as one piece
         print::Print(record);
       }

@@ -1,21 +1,21 @@
 // The scale export: the assortment of the working period as the import file
 // TX.TXT of the scale program DibalCOM.
 //
-// ExportToScales (the system's SKELBO2_) runs it with the assortment table open in
-// work area 2: it makes the folders, has the report capture write
-// "DIBALRMS\TX.TXT" through the generator Skelbo2Txt and show it in the viewer
-// until the user leaves it, then copies the file byte for byte to
+// ExportToScales runs it with the assortment table open in work area 2: it
+// makes the folders, has the report capture write "DIBALRMS\TX.TXT" through
+// the generator WriteScaleRecords and show it in the viewer until the user
+// leaves it, then copies the file byte for byte to
 // "C:\Program Files\DibalCOM\TX.TXT", where DibalCOM picks it up.
 //
-// Skelbo2Txt (SKELBO2_TXT), registered as the report generator "SKELBO2_TXT",
-// walks the current work area's table in its controlling order (deleted
-// records passed over) and writes one record (scale_record.h) per exported
-// article: old layout when "DIBAL.OLD" exists, standard otherwise, "00" more
-// per standard record when "DIBAL.500" exists. Both markers are looked up once
-// per run, so every record of one file has the same length. A walk the table
-// reports cut (a key pointing past its records: a damaged table or index)
-// marks the report file incomplete; it is then not copied, like a file whose
-// write was given up (below).
+// WriteScaleRecords, registered as the report generator "SKELBO2_TXT", walks
+// the current work area's table in its controlling order (deleted records
+// passed over) and writes one record (scale_record.h) per exported article: old
+// layout when "DIBAL.OLD" exists, standard otherwise, "00" more per standard
+// record when "DIBAL.500" exists. Both markers are looked up once per run, so
+// every record of one file has the same length. A walk the table reports cut (a
+// key pointing past its records: a damaged table or index) marks the report
+// file incomplete; it is then not copied, like a file whose write was given up
+// (below).
 //
 // The copy takes the report file only while no station writes it (a station
 // holds its report for sole use while writing it): a sharing conflict is tried
@@ -49,14 +49,14 @@ inline constexpr std::string_view kScaleFolder = "C:\\Program Files\\DibalCOM";
 inline constexpr std::string_view kScaleFile = "C:\\Program Files\\DibalCOM\\TX.TXT";
 inline constexpr std::string_view kGeneratorName = "SKELBO2_TXT";
 
-// SKELBO2_: false (and nothing done) when the table in work area 2 has no
-// field KOD13, true otherwise. Closes work area 2.
+// The system's SKELBO2_: false (and nothing done) when the table in work area 2
+// has no field KOD13, true otherwise. Closes work area 2.
 bool ExportToScales();
 
-// SKELBO2_TXT: the report generator.
-void Skelbo2Txt();
+// The system's SKELBO2_TXT: the report generator.
+void WriteScaleRecords();
 
-// Registers Skelbo2Txt as a report generator (again is harmless).
+// Registers WriteScaleRecords as a report generator (again is harmless).
 void RegisterReportFunctions();
 
 // Copies a file byte for byte in blocks of 8192 bytes into the temporary file

@@ -63,7 +63,7 @@ void AppendMapped(std::string& out, std::string_view text, const std::array<char
 
 }  // namespace
 
-std::string Cena2Zera(std::string_view six) {
+std::string ZeroPadPrice(std::string_view six) {
   std::string out(six.substr(0, kPriceWidth));
   if (out.size() < kPriceWidth) out.insert(0, kPriceWidth - out.size(), '0');
   for (char& c : out)
@@ -71,63 +71,63 @@ std::string Cena2Zera(std::string_view six) {
   return out;
 }
 
-std::string UsunPlPz(std::string_view text) {
+std::string PlainCapitals(std::string_view text) {
   std::string out;
   AppendMapped(out, text, kReplacements);
   return out;
 }
 
-std::string PriceField(double cena2) {
-  return Cena2Zera(core::FormatNumber(cena2 * 100, static_cast<int>(kPriceWidth), 0));
+std::string PriceField(double price) {
+  return ZeroPadPrice(core::FormatNumber(price * 100, static_cast<int>(kPriceWidth), 0));
 }
 
-bool IsExported(std::string_view kod13, double cena2) {
-  if (!kod13.starts_with("28")) return false;
-  size_t end = kod13.find_last_not_of(' ');
+bool IsExported(std::string_view code, double price) {
+  if (!code.starts_with("28")) return false;
+  size_t end = code.find_last_not_of(' ');
   size_t trimmed = end == std::string_view::npos ? 0 : end + 1;
-  return trimmed == 7 && cena2 > 0;
+  return trimmed == 7 && price > 0;
 }
 
-std::string LookupNumber(std::string_view kod13) {
-  std::string out = kod13.size() > 3 ? std::string(kod13.substr(3, 4)) : std::string();
+std::string LookupNumber(std::string_view code) {
+  std::string out = code.size() > 3 ? std::string(code.substr(3, 4)) : std::string();
   out.resize(4, ' ');
   return out;
 }
 
-std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view kod13,
-                            std::string_view nazwa, double cena2) {
+std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view code,
+                            std::string_view name, double price) {
   std::string r;
   r.reserve(136);
-  AppendScaleRecordBody(r, layout, dibal500, kod13, nazwa, cena2);
+  AppendScaleRecordBody(r, layout, dibal500, code, name, price);
   return r;
 }
 
-void AppendScaleRecordBody(std::string& r, ScaleLayout layout, bool dibal500, std::string_view kod13,
-                           std::string_view nazwa, double cena2) {
+void AppendScaleRecordBody(std::string& r, ScaleLayout layout, bool dibal500, std::string_view code,
+                           std::string_view name, double price) {
   const bool old = layout == ScaleLayout::kOld;
   r += old ? kOldLead : kStandardLead;
   // The look-up number: KOD13 characters 4 to 7, blanks where it is shorter.
-  const std::string_view lookup = kod13.size() > 3 ? kod13.substr(3, 4) : std::string_view();
+  const std::string_view lookup = code.size() > 3 ? code.substr(3, 4) : std::string_view();
   AppendMapped(r, lookup, kRecordText);
   r.append(4 - lookup.size(), ' ');
   r += kItemFill;
-  AppendMapped(r, nazwa.substr(0, kNameWidth), kRecordText);
+  AppendMapped(r, name.substr(0, kNameWidth), kRecordText);
   r.append(old ? kOldGap : kStandardGap, ' ');
   if (old) {
-    r += PriceField(cena2);
+    r += PriceField(price);
     r += kOldTail;
     r.append(kOldTrailingBlanks, ' ');
   } else {
     r += kStandardPricePrefix;
-    r += PriceField(cena2);
+    r += PriceField(price);
     r += kStandardTail;
     if (dibal500) r += kDibal500Suffix;
   }
 }
 
-std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,
-                        std::string_view nazwa, double cena2) {
-  return ScaleRecordBody(layout, dibal500, kod13, nazwa, cena2) + std::string(kCrLf);
+std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view code,
+                        std::string_view name, double price) {
+  return ScaleRecordBody(layout, dibal500, code, name, price) + std::string(kCrLf);
 }
 
 }  // namespace skelbo2::app

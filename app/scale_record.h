@@ -44,34 +44,34 @@ namespace skelbo2::app {
 
 enum class ScaleLayout { kStandard, kOld };
 
-// CENA2ZERA: the first six characters with every blank turned into "0";
-// asterisks and digits stay. A shorter text is padded with "0" on the left so
-// the field keeps its six places.
-std::string Cena2Zera(std::string_view six);
+// The system's CENA2ZERA: the first six characters with every blank turned into
+// "0"; asterisks and digits stay. A shorter text is padded with "0" on the left
+// so the field keeps its six places.
+std::string ZeroPadPrice(std::string_view six);
 
-// USUN_PL_PZ: each Polish letter (upper or lower case, code page 852) replaced
-// by its plain capital; every other byte unchanged. Same length.
-std::string UsunPlPz(std::string_view text);
+// The system's USUN_PL_PZ: each Polish letter (upper or lower case, code page
+// 852) replaced by its plain capital; every other byte unchanged. Same length.
+std::string PlainCapitals(std::string_view text);
 
 // The six-character price field for a CENA2 value.
-std::string PriceField(double cena2);
+std::string PriceField(double price);
 
 // An article is exported when KOD13 begins with "28", is exactly 7 characters
 // long without its trailing blanks, and CENA2 is above zero.
-bool IsExported(std::string_view kod13, double cena2);
+bool IsExported(std::string_view code, double price);
 
 // The look-up number: characters 4 to 7 of KOD13 (blanks where it is shorter).
-std::string LookupNumber(std::string_view kod13);
+std::string LookupNumber(std::string_view code);
 
 // One record without its line end (the generator ends it with a new line).
-std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view kod13,
-                            std::string_view nazwa, double cena2);
+std::string ScaleRecordBody(ScaleLayout layout, bool dibal500, std::string_view code,
+                            std::string_view name, double price);
 // The same record appended to out: the generator reuses one buffer for every
 // record, so the export allocates nothing per record.
-void AppendScaleRecordBody(std::string& out, ScaleLayout layout, bool dibal500, std::string_view kod13,
-                           std::string_view nazwa, double cena2);
+void AppendScaleRecordBody(std::string& out, ScaleLayout layout, bool dibal500,
+                           std::string_view code, std::string_view name, double price);
 // One whole record, CR LF included.
-std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view kod13,
-                        std::string_view nazwa, double cena2);
+std::string ScaleRecord(ScaleLayout layout, bool dibal500, std::string_view code,
+                        std::string_view name, double price);
 
 }  // namespace skelbo2::app

@@ -8,7 +8,7 @@ namespace skelbo2::app {
 namespace {
 
 // "Ser " + ż ó ł (code page 852) + "ty gouda", padded to the 40 of NAZWA.
-std::string SerZoltyGouda() {
+std::string CheeseName() {
   std::string n = "Ser \xBE\xA2\x88ty gouda";
   n.resize(40, ' ');
   return n;
@@ -17,14 +17,15 @@ std::string SerZoltyGouda() {
 TEST(ScaleRecord, StandardLayoutWorkedExample) {
   std::string expected = "02L200M00" "1234" "000" "Ser ZOLty gouda" + std::string(9, ' ') +
                          std::string(48, ' ') + "00" "001235" + std::string(32, '0') + "\r\n";
-  std::string got = ScaleRecord(ScaleLayout::kStandard, false, "2801234      ", SerZoltyGouda(), 12.35);
+  std::string got =
+      ScaleRecord(ScaleLayout::kStandard, false, "2801234      ", CheeseName(), 12.35);
   EXPECT_EQ(got, expected);
   EXPECT_EQ(got.size(), 130u);
 }
 
 TEST(ScaleRecord, StandardLayoutWithDibal500AddsTwoZeros) {
-  std::string plain = ScaleRecord(ScaleLayout::kStandard, false, "2801234", SerZoltyGouda(), 12.35);
-  std::string longer = ScaleRecord(ScaleLayout::kStandard, true, "2801234", SerZoltyGouda(), 12.35);
+  std::string plain = ScaleRecord(ScaleLayout::kStandard, false, "2801234", CheeseName(), 12.35);
+  std::string longer = ScaleRecord(ScaleLayout::kStandard, true, "2801234", CheeseName(), 12.35);
   EXPECT_EQ(longer, plain.substr(0, 128) + "00\r\n");
 }
 
@@ -34,8 +35,8 @@ TEST(ScaleRecord, OldLayoutWorkedExampleAndDibal500Ignored) {
   ASSERT_EQ(tail[101 - 70], '1');
   std::string expected = "02X100M00" "1234" "000" "Ser ZOLty gouda" + std::string(9, ' ') +
                          std::string(24, ' ') + "001235" + tail + std::string(6, ' ') + "\r\n";
-  EXPECT_EQ(ScaleRecord(ScaleLayout::kOld, false, "2801234", SerZoltyGouda(), 12.35), expected);
-  EXPECT_EQ(ScaleRecord(ScaleLayout::kOld, true, "2801234", SerZoltyGouda(), 12.35), expected);
+  EXPECT_EQ(ScaleRecord(ScaleLayout::kOld, false, "2801234", CheeseName(), 12.35), expected);
+  EXPECT_EQ(ScaleRecord(ScaleLayout::kOld, true, "2801234", CheeseName(), 12.35), expected);
   EXPECT_EQ(expected.size(), 132u);
 }
 
@@ -66,42 +67,43 @@ TEST(ScaleRecord, ControlBytesBecomeBlanksAndTheRecordKeepsItsLength) {
     EXPECT_EQ(r.size(), layout == ScaleLayout::kOld ? 132u - 8u : 130u - 8u);
     EXPECT_EQ(r.find_first_of(std::string("\r\n\0\x1A", 4)), r.size() - 2) << "only the line end";
   }
-  EXPECT_EQ(UsunPlPz(std::string("a\nb", 3)), std::string("a\nb", 3)) << "the letter routine alone keeps them";
+  EXPECT_EQ(PlainCapitals(std::string("a\nb", 3)), std::string("a\nb", 3))
+      << "the letter routine alone keeps them";
 }
 
 TEST(PriceField, RoundingAndOverflow) {
   struct Case {
-    double cena2;
+    double price;
     const char* field;
   } cases[] = {
       {12.35, "001235"},   {0.01, "000001"},    {9999.99, "999999"}, {10000.00, "******"},
       {12.345, "001235"},  {1.005, "000101"},   {0.004, "000000"},   {9999.994, "999999"},
       {9999.995, "******"}, {123456.78, "******"}, {5, "000500"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PriceField(c.cena2), c.field) << c.cena2;
+  for (const auto& c : cases) EXPECT_EQ(PriceField(c.price), c.field) << c.price;
 }
 
-TEST(Cena2Zera, BlanksBecomeZerosOthersStay) {
-  EXPECT_EQ(Cena2Zera("  1235"), "001235");
-  EXPECT_EQ(Cena2Zera("******"), "******");
-  EXPECT_EQ(Cena2Zera("      "), "000000");
-  EXPECT_EQ(Cena2Zera("12 4 6xx"), "120406");
+TEST(ZeroPadPrice, BlanksBecomeZerosOthersStay) {
+  EXPECT_EQ(ZeroPadPrice("  1235"), "001235");
+  EXPECT_EQ(ZeroPadPrice("******"), "******");
+  EXPECT_EQ(ZeroPadPrice("      "), "000000");
+  EXPECT_EQ(ZeroPadPrice("12 4 6xx"), "120406");
 }
 
-TEST(UsunPlPz, EveryPolishLetterBothCases) {
+TEST(PlainCapitals, EveryPolishLetterBothCases) {
   // Ą ą Ć ć Ę ę Ł ł Ń ń Ó ó Ś ś Ż ż Ź ź
   std::string in = "\xA4\xA5\x8F\x86\xA8\xA9\x9D\x88\xE3\xE4\xE0\xA2\x97\x98\xBD\xBE\x8D\xAB";
-  EXPECT_EQ(UsunPlPz(in), "AACCEELLNNOOSSZZZZ");
+  EXPECT_EQ(PlainCapitals(in), "AACCEELLNNOOSSZZZZ");
   // Other bytes, plain lower-case letters and other CP852 letters stay.
   std::string other = "abc XYZ 09 \x81\x84\x94\xFF";
-  EXPECT_EQ(UsunPlPz(other), other);
-  EXPECT_EQ(UsunPlPz("\x88\xA5ka"), "LAka");
+  EXPECT_EQ(PlainCapitals(other), other);
+  EXPECT_EQ(PlainCapitals("\x88\xA5ka"), "LAka");
 }
 
 TEST(IsExported, TheThreeConditions) {
   struct Case {
-    const char* kod13;
-    double cena2;
+    const char* code;
+    double price;
     bool exported;
   } cases[] = {
       {"2801234      ", 1, true},   {"2812345", 0.01, true},    {"280123       ", 1, false},
@@ -109,7 +111,7 @@ TEST(IsExported, TheThreeConditions) {
       {"2801234      ", 0, false},  {"2801234      ", -3, false}, {"5901234123457", 1, false},
       {"", 1, false},               {"28", 1, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsExported(c.kod13, c.cena2), c.exported) << c.kod13;
+  for (const auto& c : cases) EXPECT_EQ(IsExported(c.code, c.price), c.exported) << c.code;
 }
 
 TEST(LookupNumber, CharactersFourToSeven) {

@@ -72,14 +72,14 @@ void Main() {
   console::ShowMessageStaying("PROSZE CZEKAC");
 
   core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-  values.station = InNet();
+  values.station = ClaimStation();
   if (values.station == 0) throw core::ProgramExit{0};
-  if (!InitDbf()) {
-    OutNet();
+  if (!OpenTables()) {
+    FreeStation();
     throw core::ProgramExit{0};
   }
   ExportToScales();
-  OutNet();
+  FreeStation();
 
   FreshScreen();
   console::NewLineOut(kClosingLine);

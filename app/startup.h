@@ -1,11 +1,12 @@
 // The program's entry: start-up settings, log-in, the export, log-out.
 //
-// Main (the system's MAIN) runs the whole program on the current runtime root,
-// whose console already has a backend and whose error handler is installed:
+// Main runs the whole program on the current runtime root, whose console
+// already has a backend and whose error handler is installed:
 //   settings, a cleared screen with the staying "PROSZE CZEKAC" window,
-//   STACJA := InNet() (0 ends the program), InitDbf() (false: OutNet and end),
-//   ExportToScales(), OutNet(), then a cleared screen with "Koniec pracy programu
-//   Skelbo2" at the start of the second row.
+//   station := ClaimStation() (0 ends the program), OpenTables() (false:
+//   FreeStation and end), ExportToScales(), FreeStation(), then a cleared
+//   screen with "Koniec pracy programu Skelbo2" at the start of the second
+//   row.
 // The early ends throw core::ProgramExit{0}; a normal end returns. Exit code 1
 // comes only from "Quit" in the run-time error report.
 #pragma once
@@ -22,7 +23,8 @@ inline constexpr std::string_view kClosingLine = "Koniec pracy programu Skelbo2"
 // names trimmed and folded to lower case.
 void ApplyStartupSettings();
 
-// MAIN. Command-line arguments have no effect on the run and are not passed.
+// The system's MAIN. Command-line arguments have no effect on the run and are
+// not passed.
 void Main();
 
 }  // namespace skelbo2::app

@@ -70,14 +70,14 @@ std::vector<testkit::Article> MostQualify(int count) {
     char code[16];
     if (i % 3 != 0) {
       std::snprintf(code, sizeof code, "28%05d", (i * 7919) % 100000);
-      a.nazwa = kNames[i % 4];
-      a.cena2 = 1 + (i % 9000) / 100.0;
+      a.name = kNames[i % 4];
+      a.price = 1 + (i % 9000) / 100.0;
     } else {
       std::snprintf(code, sizeof code, "590%010d", i);
-      a.nazwa = "Woda mineralna 1,5 l";
-      a.cena2 = 1.99;
+      a.name = "Woda mineralna 1,5 l";
+      a.price = 1.99;
     }
-    a.kod13 = code;
+    a.code = code;
   }
   return out;
 }
@@ -102,7 +102,7 @@ const Company& Build(Shop shop) {
   c.walk_order.resize(articles.size());
   std::iota(c.walk_order.begin(), c.walk_order.end(), 1u);
   std::stable_sort(c.walk_order.begin(), c.walk_order.end(), [&](uint32_t a, uint32_t b) {
-    return articles[a - 1].kod13 < articles[b - 1].kod13;
+    return articles[a - 1].code < articles[b - 1].code;
   });
   return built.emplace(shop, std::move(c)).first->second;
 }
@@ -196,15 +196,15 @@ void BM_AssortmentWalk(benchmark::State& state) {
   if (!wa.Use("22\\03\\as", "as", /*shared=*/true)) state.SkipWithError("open failed");
   tables::Table& t = *wa.Current();
   if (!t.OrderListAdd("22\\03\\as")) state.SkipWithError("index failed");
-  const int kod13 = t.FieldPos("KOD13"), cena2 = t.FieldPos("CENA2"), nazwa = t.FieldPos("NAZWA");
+  const int code = t.FieldPos("KOD13"), price = t.FieldPos("CENA2"), name = t.FieldPos("NAZWA");
   uint64_t records = 0;
   long rss_growth = 0;
   for (auto _ : state) {
     long before = PeakRssKb();
     for (t.GoTop(); !t.Eof(); t.Skip()) {
-      benchmark::DoNotOptimize(t.FieldGet(kod13));
-      benchmark::DoNotOptimize(t.FieldGet(cena2));
-      benchmark::DoNotOptimize(t.FieldGet(nazwa));
+      benchmark::DoNotOptimize(t.FieldGet(code));
+      benchmark::DoNotOptimize(t.FieldGet(price));
+      benchmark::DoNotOptimize(t.FieldGet(name));
       ++records;
     }
     rss_growth = std::max(rss_growth, PeakRssKb() - before);

@@ -19,10 +19,10 @@ using testing::TablesTest;
 const std::vector<testkit::DbfField> kFields = {
     {"KOD13", 'C', 13}, {"NAZWA", 'C', 20}, {"CENA2", 'N', 10, 2}, {"DATA", 'D', 8}, {"AKT", 'L', 1}};
 
-testkit::DbfRow Row(const std::string& kod, double cena = 1, bool deleted = false) {
+testkit::DbfRow Row(const std::string& code, double amount = 1, bool deleted = false) {
   char price[32];
-  std::snprintf(price, sizeof price, "%.2f", cena);
-  return {{kod, "Nazwa " + kod, price, "20260102", "T"}, deleted};
+  std::snprintf(price, sizeof price, "%.2f", amount);
+  return {{code, "Nazwa " + code, price, "20260102", "T"}, deleted};
 }
 
 class TableTest : public TablesTest {

@@ -74,7 +74,7 @@ const char* const kPieceNames[] = {
 
 }  // namespace
 
-std::vector<DbfField> FirmaFields() {
+std::vector<DbfField> CompanyFields() {
   return {{"ST", 'C', 10}, {"BMR", 'C', 5}, {"NAZWA", 'C', 40}, {"MIASTO", 'C', 20}};
 }
 
@@ -99,7 +99,7 @@ std::string BuildCompany(const std::string& dir, const CompanyOptions& opt,
   const fs::path period_path = root / period;
   fs::create_directories(period_path);
 
-  WriteDbf((root / name("firma.dbf", "FIRMA.DBF")).string(), FirmaFields(),
+  WriteDbf((root / name("firma.dbf", "FIRMA.DBF")).string(), CompanyFields(),
            {DbfRow{{opt.st, opt.bmr, "Sklep Spo\x88" "eczny \"Spo\x88" "em\"", "Przemy\x98l"}}});
 
   std::vector<DbfRow> rows;
@@ -107,21 +107,21 @@ std::string BuildCompany(const std::string& dir, const CompanyOptions& opt,
   rows.reserve(articles.size());
   for (size_t i = 0; i < articles.size(); ++i) {
     const Article& a = articles[i];
-    const bool by_weight = a.kod13.rfind("28", 0) == 0;
-    rows.push_back(DbfRow{{a.kod13, a.nazwa, Money(a.cena2, 10), by_weight ? "kg" : "szt",
-                           " 5.00", Money(a.cena2 * 0.8, 10), "20260105"},
+    const bool by_weight = a.code.rfind("28", 0) == 0;
+    rows.push_back(DbfRow{{a.code, a.name, Money(a.price, 10), by_weight ? "kg" : "szt",
+                           " 5.00", Money(a.price * 0.8, 10), "20260105"},
                           a.deleted});
-    keys.push_back({NtxCharKey(a.kod13, 13), static_cast<uint32_t>(i + 1)});
+    keys.push_back({NtxCharKey(a.code, 13), static_cast<uint32_t>(i + 1)});
   }
   WriteDbf((period_path / name("as.dbf", "AS.DBF")).string(), AssortmentFields(), rows);
 
   if (opt.with_index) {
-    NtxOptions nopt;
-    nopt.key_expr = "KOD13";
-    nopt.key_size = 13;
-    nopt.max_keys_per_page = opt.max_keys_per_page;
-    nopt.extended_locks = opt.extended_locks;
-    WriteNtx((period_path / name("as.ntx", "AS.NTX")).string(), std::move(keys), nopt);
+    NtxOptions index_options;
+    index_options.key_expr = "KOD13";
+    index_options.key_size = 13;
+    index_options.max_keys_per_page = opt.max_keys_per_page;
+    index_options.extended_locks = opt.extended_locks;
+    WriteNtx((period_path / name("as.ntx", "AS.NTX")).string(), std::move(keys), index_options);
   }
   return period_path.string();
 }
@@ -148,10 +148,10 @@ std::vector<Article> SampleArticles(int count, uint32_t seed) {
     if (weighable) {
       // "28", a digit that is not used by the scale, the look-up number.
       std::snprintf(code, sizeof code, "28%u%04u", below(10), plu[next_plu++]);
-      a.nazwa = kWeighableNames[below(std::size(kWeighableNames))];
+      a.name = kWeighableNames[below(std::size(kWeighableNames))];
       const uint32_t zloty = 3 + below(87);
       static const uint32_t kCents[] = {99, 49, 0, 29, 79, 50, 35};
-      a.cena2 = zloty + kCents[below(std::size(kCents))] / 100.0;
+      a.price = zloty + kCents[below(std::size(kCents))] / 100.0;
     } else {
       // EAN-13 of a Polish producer (590), with its check digit.
       std::string ean = "590";
@@ -160,14 +160,14 @@ std::vector<Article> SampleArticles(int count, uint32_t seed) {
       for (int d = 0; d < 12; ++d) sum += (ean[d] - '0') * (d % 2 == 0 ? 1 : 3);
       ean += static_cast<char>('0' + (10 - sum % 10) % 10);
       std::snprintf(code, sizeof code, "%s", ean.c_str());
-      a.nazwa = kPieceNames[below(std::size(kPieceNames))];
-      a.cena2 = 1 + below(40) + below(100) / 100.0;
+      a.name = kPieceNames[below(std::size(kPieceNames))];
+      a.price = 1 + below(40) + below(100) / 100.0;
     }
-    a.kod13 = code;
+    a.code = code;
     // Fixed positions make sure a list of a few dozen has every kind.
     if (i % 20 == 7) a.deleted = true;
-    if (i % 25 == 3) a.cena2 = 0;
-    if (i % 97 == 11) a.cena2 = 10000.00 + below(5) * 2499.99;
+    if (i % 25 == 3) a.price = 0;
+    if (i % 97 == 11) a.price = 10000.00 + below(5) * 2499.99;
     out.push_back(std::move(a));
   }
   return out;

@@ -13,9 +13,9 @@
 namespace skelbo2::testkit {
 
 struct Article {
-  std::string kod13{};
-  std::string nazwa{};  // code page 852 bytes
-  double cena2 = 0;
+  std::string code{};
+  std::string name{};  // code page 852 bytes
+  double price = 0;
   bool deleted = false;
 };
 
@@ -37,7 +37,7 @@ std::string BuildCompany(const std::string& dir, const CompanyOptions&,
                          const std::vector<Article>&);
 
 // Field lists of the two tables as BuildCompany writes them.
-std::vector<DbfField> FirmaFields();
+std::vector<DbfField> CompanyFields();
 std::vector<DbfField> AssortmentFields();
 
 // The period directory of a BMR as a relative host path: "03/22" -> "22/03".

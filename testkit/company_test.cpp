@@ -33,7 +33,7 @@ class CompanyTest : public testing::Test {
   const fs::path dir_ = temp_.path() / "company";
 };
 
-TEST_F(CompanyTest, WritesFirmaTableAndIndexedAssortment) {
+TEST_F(CompanyTest, WritesCompanyTableAndIndexedAssortment) {
   const std::vector<Article> articles = {{"2801234", "Ser \xBE\xA2\x88ty gouda", 12.35},
                                          {"5900000000017", "Mleko", 2.99},
                                          {"2800001", "Stary", 1.00, true}};
@@ -41,10 +41,10 @@ TEST_F(CompanyTest, WritesFirmaTableAndIndexedAssortment) {
       BuildCompany(dir_.string(), {.st = "1000000000", .bmr = "03/22"}, articles);
   EXPECT_EQ(fs::path(period), dir_ / "22" / "03");
 
-  const std::string firma = ReadFileBytes((dir_ / "firma.dbf").string());
-  EXPECT_EQ(check::U32(firma, 4), 1u);
-  EXPECT_EQ(Field(firma, FirmaFields(), 1, "ST"), "1000000000");
-  EXPECT_EQ(Field(firma, FirmaFields(), 1, "BMR"), "03/22");
+  const std::string company = ReadFileBytes((dir_ / "firma.dbf").string());
+  EXPECT_EQ(check::U32(company, 4), 1u);
+  EXPECT_EQ(Field(company, CompanyFields(), 1, "ST"), "1000000000");
+  EXPECT_EQ(Field(company, CompanyFields(), 1, "BMR"), "03/22");
 
   const std::string as = ReadFileBytes((dir_ / "22/03/as.dbf").string());
   const auto fields = AssortmentFields();
@@ -85,29 +85,29 @@ TEST(SampleArticles, DeterministicAndRealistic) {
   ASSERT_EQ(a.size(), 400u);
   const auto b = SampleArticles(400, 1);
   for (size_t i = 0; i < a.size(); ++i) {
-    EXPECT_EQ(a[i].kod13, b[i].kod13);
-    EXPECT_EQ(a[i].nazwa, b[i].nazwa);
-    EXPECT_EQ(a[i].cena2, b[i].cena2);
+    EXPECT_EQ(a[i].code, b[i].code);
+    EXPECT_EQ(a[i].name, b[i].name);
+    EXPECT_EQ(a[i].price, b[i].price);
   }
-  EXPECT_NE(SampleArticles(50, 2)[0].kod13 + SampleArticles(50, 2)[1].kod13,
-            SampleArticles(50, 3)[0].kod13 + SampleArticles(50, 3)[1].kod13);
+  EXPECT_NE(SampleArticles(50, 2)[0].code + SampleArticles(50, 2)[1].code,
+            SampleArticles(50, 3)[0].code + SampleArticles(50, 3)[1].code);
 
   int weighable = 0, ean = 0, deleted = 0, free = 0, dear = 0, gouda = 0;
   std::set<std::string> lookups;
   for (const auto& art : a) {
-    EXPECT_LE(art.nazwa.size(), 40u);
-    if (art.kod13.rfind("28", 0) == 0) {
-      ASSERT_EQ(art.kod13.size(), 7u) << art.kod13;
-      EXPECT_TRUE(lookups.insert(art.kod13.substr(3, 4)).second) << "look-up number twice";
+    EXPECT_LE(art.name.size(), 40u);
+    if (art.code.rfind("28", 0) == 0) {
+      ASSERT_EQ(art.code.size(), 7u) << art.code;
+      EXPECT_TRUE(lookups.insert(art.code.substr(3, 4)).second) << "look-up number twice";
       ++weighable;
     } else {
-      ASSERT_EQ(art.kod13.size(), 13u) << art.kod13;
+      ASSERT_EQ(art.code.size(), 13u) << art.code;
       ++ean;
     }
     deleted += art.deleted;
-    free += art.cena2 == 0;
-    dear += art.cena2 >= 10000.0;
-    gouda += art.nazwa.find("\xBE\xA2\x88") != std::string::npos;
+    free += art.price == 0;
+    dear += art.price >= 10000.0;
+    gouda += art.name.find("\xBE\xA2\x88") != std::string::npos;
   }
   EXPECT_GT(weighable, ean);
   EXPECT_GT(ean, 0);

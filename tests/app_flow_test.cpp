@@ -169,9 +169,9 @@ TEST_F(AppFlowTest, UpperCaseNamesOnDiskAndNothingToExport) {
 TEST_F(AppFlowTest, StaleSlotsAreResetWhenTheTableIsFree) {
   Company({.st = "1101000000"});
   console::ShowMessageStaying("PROSZE CZEKAC");
-  EXPECT_EQ(app::InNet(), 1);
+  EXPECT_EQ(app::ClaimStation(), 1);
   EXPECT_EQ(Slots(), "1000000000");
-  EXPECT_TRUE(app::InitDbf());
+  EXPECT_TRUE(app::OpenTables());
   EXPECT_EQ(tables::Areas().current(), 2);
   EXPECT_EQ(runtime_->Get<core::ProgramValues>().period_dir, "22\\03");
   EXPECT_NE(screen().RowUtf8(17).find("PROSZE CZEKAC"), std::string::npos);
@@ -207,10 +207,10 @@ TEST_F(AppFlowTest, SlotStringRulesWhileAnotherStationIsIn) {
   ASSERT_TRUE(other.ready());
   for (const auto& c : cases) {
     SetSlots(c.st);
-    EXPECT_EQ(app::InNet(), c.station) << c.st;
+    EXPECT_EQ(app::ClaimStation(), c.station) << c.st;
     EXPECT_EQ(Slots(), c.after_login);
     runtime_->Get<core::ProgramValues>().station = c.station;
-    app::OutNet();
+    app::FreeStation();
     EXPECT_EQ(Slots(), c.st);
   }
 }

@@ -104,8 +104,8 @@ TEST_F(RobustnessTest, DamagedTablesEndTheRunCleanly) {
     // Nothing of this run stays open, nothing of its slot stays marked.
     EXPECT_EQ(tables::Areas().At(2), nullptr);
     tables::Areas().CloseAll();
-    std::string firma = Read("firma.dbf");
-    EXPECT_EQ(firma.find('1', testkit::DbfHeaderLength(2)), std::string::npos) << firma;
+    std::string company = Read("firma.dbf");
+    EXPECT_EQ(company.find('1', testkit::DbfHeaderLength(2)), std::string::npos) << company;
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(RobustnessTest, DamagedTablesEndTheRunCleanly) {
 TEST_F(RobustnessTest, DamagedAssortmentIsNeverCopiedToTheScales) {
   const std::vector<testkit::Article> articles = testkit::SampleArticles(40);
   std::vector<std::string> codes;
-  for (const auto& a : articles) codes.push_back(a.kod13);
+  for (const auto& a : articles) codes.push_back(a.code);
   std::sort(codes.begin(), codes.end());
   const std::string table = Path("22/03/as.dbf"), index = Path("22/03/as.ntx");
   // The fifth key in index order is given another record number.

@@ -13,22 +13,22 @@
 namespace skelbo2::testsupport {
 
 // firma.dbf of the company directory, whatever the letter case on disk.
-inline std::string FirmaPath(const std::string& dir) {
+inline std::string CompanyTablePath(const std::string& dir) {
   return std::filesystem::exists(dir + "/firma.dbf") ? dir + "/firma.dbf" : dir + "/FIRMA.DBF";
 }
 
 inline uint64_t SlotsOffset() {
-  auto fields = testkit::FirmaFields();
+  auto fields = testkit::CompanyFields();
   return testkit::DbfRecordOffset(fields, 1) + testkit::DbfFieldOffset(fields, "ST");
 }
 
 // The ten characters of ST in the first record.
 inline std::string ReadSlots(const std::string& dir) {
-  return testkit::ReadFileBytes(FirmaPath(dir)).substr(SlotsOffset(), 10);
+  return testkit::ReadFileBytes(CompanyTablePath(dir)).substr(SlotsOffset(), 10);
 }
 
 inline void WriteSlots(const std::string& dir, const std::string& st) {
-  testkit::PatchFile(FirmaPath(dir), SlotsOffset(), st);
+  testkit::PatchFile(CompanyTablePath(dir), SlotsOffset(), st);
 }
 
 // One record of the standard layout (name padded to 24), CR LF included.

@@ -109,8 +109,8 @@ int Station() {
     core::RuntimeScope scope(runtime);
     console::AttachBackend(std::make_unique<RealTimeConsole>());
     try {
-      slot = app::InNet();
-      if (slot != 0 && !app::InitDbf()) slot = -1;
+      slot = app::ClaimStation();
+      if (slot != 0 && !app::OpenTables()) slot = -1;
     } catch (const std::exception&) {
       slot = -2;
     } catch (const core::ProgramExit&) {
@@ -119,7 +119,7 @@ int Station() {
     core::rt().Get<core::ProgramValues>().station = std::max(slot, 0);
     std::cout << "slot " << slot << std::endl;
     WaitForRelease();
-    if (slot > 0) app::OutNet();
+    if (slot > 0) app::FreeStation();
     tables::Areas().CloseAll();
   }
   return 0;
@@ -173,7 +173,7 @@ int AlertHolder() {
       return core::ErrorAnswer::kDefault;
     });
     try {
-      code = app::InNet() == 0 ? 0 : 3;
+      code = app::ClaimStation() == 0 ? 0 : 3;
     } catch (...) {
       code = 4;
     }
@@ -203,7 +203,7 @@ TEST_F(LoginStationsTest, NineStationsStartedTogetherEachGetTheirOwnSlot) {
   EXPECT_EQ(Slots(), "1111111110");
 
   // A tenth station while the nine are in.
-  EXPECT_EQ(app::InNet(), 0);
+  EXPECT_EQ(app::ClaimStation(), 0);
   EXPECT_NE(screen().RowUtf8(17).find("Wszystkie stacje zajete"), std::string::npos);
   EXPECT_EQ(Slots(), "1111111110");
   tables::Areas().CloseAll();
@@ -227,7 +227,7 @@ TEST_F(LoginStationsTest, StationStartingDuringAnotherOnesLogInWaitsForIt) {
     other.Write("step\n");  // first pause: close the probe; second: reopen and leave the gate
     (void)other.ReadLine();
   });
-  EXPECT_EQ(app::InNet(), 2);
+  EXPECT_EQ(app::ClaimStation(), 2);
   EXPECT_EQ(Slots(), "1100000000");
   EXPECT_EQ(screen().RowUtf8(17).find("Mam problemy"), std::string::npos);
   EXPECT_GE(pauses, 2) << "the station waited at the gate through both steps";
@@ -252,7 +252,7 @@ TEST_F(LoginStationsTest, StationHeldAtAnAlertInsideTheGateTurnsTheNextOneAwayAf
   ASSERT_EQ(held.ReadLine().value_or(""), "alert");  // the other station is at its alert, inside the gate
 
   const double start = clock();
-  EXPECT_EQ(app::InNet(), 0);
+  EXPECT_EQ(app::ClaimStation(), 0);
   EXPECT_GE(clock() - start, 20.0);
   EXPECT_LT(clock() - start, 21.0);
   EXPECT_NE(screen().RowUtf8(17).find("Mam problemy z wejsciem"), std::string::npos);
@@ -278,7 +278,7 @@ TEST_F(LoginStationsTest, StationWaitingAtTheGateGetsInWhenTheOtherLeavesWithinT
       (void)inside.Release();
     }
   });
-  EXPECT_EQ(app::InNet(), 1);  // nobody else has the table open: every mark is stale
+  EXPECT_EQ(app::ClaimStation(), 1);  // nobody else has the table open: every mark is stale
   EXPECT_GE(clock(), 12.0);
   EXPECT_LT(clock(), 13.0);
   EXPECT_EQ(screen().RowUtf8(17).find("Mam problemy"), std::string::npos);
