@@ -1,8 +1,8 @@
 // skelbo2: the scale export as a program.
 //
 // Sets up the runtime root with the terminal console and the run-time error
-// report, runs MAIN and ends with its exit code: 0, or 1 after "Quit" in the
-// error report. Command-line arguments are accepted and ignored.
+// report, runs app::Main and ends with its exit code: 0, or 1 after "Quit" in
+// the error report. Command-line arguments are accepted and ignored.
 //
 // How the program's end reaches the terminal, also after a "Quit" that could
 // not unwind: app/program_end.h. A terminate signal or a hang-up ends the

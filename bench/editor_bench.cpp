@@ -6,8 +6,8 @@
 // the 100-line run is the reference for the 100,000-line one.
 //
 // BM_LoadAndSave: a 10 MB text turned into the widget's lines and back.
-// BM_EditorOpenAndLeave: MEDIT on a 10 MB file, left at once with Esc (read,
-// lines, drawing, lines to text, saved by print capture), beside
+// BM_EditorOpenAndLeave: EditTextFile on a 10 MB file, left at once with Esc
+// (read, lines, drawing, lines to text, saved by print capture), beside
 // BM_CopyFileReference: the same file read whole and written by the output
 // layer, with no editing in between.
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 // the system calls that the index walk's lock protocol needs per record (one
 // shared lock, one 12-byte header read, one unlock, one record read), in the
 // same record order, through the platform layer: the floor. BM_WholeExport
-// runs the program's MAIN on the headless console (log-in, the export writing
+// runs the program's Main on the headless console (log-in, the export writing
 // DIBALRMS\TX.TXT, the viewer left with Esc at once, the copy, log-out),
 // each round right after a pass of the bare calls on the same shop, and
 // reports the median over the rounds of its time over the bare calls' time:

@@ -1,4 +1,4 @@
-// Raw printing of a 100 MB report (PRNTYPEFILE) to a file destination, beside
+// Raw printing of a 100 MB report (PrintFileRaw) to a file destination, beside
 // `cat` of the same file into the same folder, in one run.
 //
 // BM_Cat runs /bin/cat with its output redirected to a file: the floor for

@@ -103,7 +103,8 @@ std::optional<Int> Divide(const Decimal& a, const Decimal& b) {
   return (a.units < 0) != (b.units < 0) ? -q : q;
 }
 
-// The arithmetic of _WYNIK: a op b in units of 10^-6; nullopt when far too large.
+// The arithmetic of Compute: a op b in units of 10^-6; nullopt when far too
+// large.
 std::optional<Int> Apply(const Decimal& a, char op, const Decimal& b) {
   switch (op) {
     case '+': case '-': {
@@ -120,7 +121,7 @@ std::optional<Int> Apply(const Decimal& a, char op, const Decimal& b) {
   }
 }
 
-// _STRYJ: a result in units of 10^-6 as the calculator keeps it, written
+// A result in units of 10^-6 as the calculator keeps it, written
 // with 6 decimals in 19 characters, trailing decimal zeros dropped.
 std::string ResultText(Int q) {
   const Int upper = 999999999999999 * Pow10(kResultDecimals);

@@ -59,8 +59,8 @@ TEST(Runtime, StatePerRootAndScopedValues) {
 
 TEST(SuiteValues, CalculatorValuesFromTheEnvironment) {
   struct Case {
-    const char* lx;  // nullptr: not set
-    const char* mk;
+    const char* column_text;  // LX_KALK; nullptr: not set
+    const char* memory_text;  // M_KALK
     int column;
     std::string memory;
   };
@@ -74,13 +74,13 @@ TEST(SuiteValues, CalculatorValuesFromTheEnvironment) {
       {"12x", nullptr, 30, ""},
   };
   for (const Case& c : cases) {
-    if (c.lx) ::setenv("LX_KALK", c.lx, 1);
+    if (c.column_text) ::setenv("LX_KALK", c.column_text, 1);
     else ::unsetenv("LX_KALK");
-    if (c.mk) ::setenv("M_KALK", c.mk, 1);
+    if (c.memory_text) ::setenv("M_KALK", c.memory_text, 1);
     else ::unsetenv("M_KALK");
     SuiteValues v = SuiteValues::FromEnv(skelbo2::platform::Env::Default());
-    EXPECT_EQ(v.calculator_column, c.column) << (c.lx ? c.lx : "(absent)");
-    EXPECT_EQ(v.calculator_memory, c.memory) << (c.mk ? c.mk : "(absent)");
+    EXPECT_EQ(v.calculator_column, c.column) << (c.column_text ? c.column_text : "(absent)");
+    EXPECT_EQ(v.calculator_memory, c.memory) << (c.memory_text ? c.memory_text : "(absent)");
   }
   ::unsetenv("LX_KALK");
   ::unsetenv("M_KALK");

@@ -1,5 +1,5 @@
-// Printing on pages: the page printer object (the system's W32PRINTER) and the
-// page devices it draws on.
+// Printing on pages: the page printer object and the page devices it draws
+// on.
 //
 // Two levels:
 //   PageDevice   one opened printer, in device pixels: start and end a document
@@ -7,7 +7,7 @@
 //                bitmap onto a rectangle. One implementation per platform
 //                (Cairo pages handed to a CUPS queue as one PDF job on Linux,
 //                later GDI on Windows) and a recording one for tests.
-//   PagePrinter  what the printing code talks to: the W32PRINTER operations on
+//   PagePrinter  what the printing code talks to: the printing operations on
 //                top of a device, with the pen position (PosX, PosY), the line
 //                height, the margins and the current font.
 //

@@ -1,5 +1,5 @@
-// FILETOPRINTER and MARGINES: every way of printing with real jobs of a
-// private cupsd or port files checked byte for byte, the name defaults, the
+// The dispatcher and its margin prompt: every way of printing with real jobs of
+// a private cupsd or port files checked byte for byte, the name defaults, the
 // margin prompt, and the output switches put back after a raw print.
 #include "print/dispatch.h"
 

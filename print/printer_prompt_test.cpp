@@ -1,5 +1,6 @@
-// DRUKOWAC and MOJSET_LPT on the headless console: the prompt's layout, the
-// keys, the port menu, and readiness against a private cupsd.
+// The printer prompt and the port choice on the headless console: the
+// prompt's layout, the keys, the port menu, and readiness against a private
+// cupsd.
 #include "print/printer_prompt.h"
 
 #include <gtest/gtest.h>

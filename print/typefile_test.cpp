@@ -1,4 +1,4 @@
-// PRNTYPEFILE: the bytes that reach the printer destination, on a table of
+// PrintFileRaw: the bytes that reach the printer destination, on a table of
 // small files, and the open error.
 #include "print/typefile.h"
 

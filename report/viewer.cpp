@@ -72,7 +72,7 @@ struct ViewerCommands {
 
 ViewerState& Viewer() {
   ViewerState* v = core::rt().Find<ViewerState>();
-  assert(v && "viewer state used outside ReadText");
+  assert(v && "viewer state used outside ViewTextFile");
   return *v;
 }
 

@@ -381,7 +381,7 @@ TEST_F(AppFlowTest, QuitInTheErrorReportNamesFilesAsTheProgramDoes) {
   EXPECT_NE(log.find("22\\03\\as.dbf"), std::string::npos);
   EXPECT_EQ(log.find(dir_), std::string::npos);
   EXPECT_EQ(Slots(), "1000000000");  // "Quit" frees no slot
-  // Every program-wide setting is listed, as MAIN set it, even though no
+  // Every program-wide setting is listed, as Main set it, even though no
   // report had been started yet.
   for (const char* line : {"Exact", "Fixed", "Decimals", "Date Format       : dd.mm.yyyy", "Epoch", "Path",
                            "Default", "Exclusive         : Off", "SoftSeek          : On", "Unique",

@@ -60,7 +60,7 @@ class StationTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
-  // Runs MAIN as the program does; its exit code.
+  // Runs Main as the program does; its exit code.
   int RunMain() {
     try {
       app::Main();
