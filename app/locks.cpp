@@ -11,7 +11,8 @@
 namespace skelbo2::app {
 namespace {
 
-// The message-window area (see console/message_window.h), one row more than drawn.
+// The message-window area (see console/message_window.h), one row more than
+// drawn.
 constexpr int kMsgTop = 15, kMsgLeft = 30, kMsgBottom = 20, kMsgRight = 72;
 
 // Work files of the suite ("ROB\...", "STRUKT...") open without a message.

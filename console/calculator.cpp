@@ -132,7 +132,8 @@ class Calculator {
     }
   }
 
-  // A clean calculator, optionally starting from a number (the system's _ZER_AB).
+  // A clean calculator, optionally starting from a number (the system's
+  // _ZER_AB).
   void Reset(std::optional<double> start = std::nullopt) {
     RestoreRect(0, 0, kLastRow, kLastCol, screen_);
     typing_ = 'A';

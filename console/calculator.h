@@ -38,8 +38,8 @@
 namespace skelbo2::console {
 
 // The system's KALK: unbinds the hot key Alt-K, runs the calculator, then
-// binds Alt-K to OpenCalculator, so that from its first use on the calculator also
-// opens from field entry.
+// binds Alt-K to OpenCalculator, so that from its first use on the calculator
+// also opens from field entry.
 void OpenCalculator();
 
 // The system's KALKULATOR: runs the calculator until Esc; returns true.

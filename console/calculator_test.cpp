@@ -62,8 +62,8 @@ class Calculator : public ::testing::Test {
     });
   }
 
-  // Runs OpenCalculator over the typed keys; when they are used up, looks at the
-  // calculator (entry line and tape) and leaves with Esc.
+  // Runs OpenCalculator over the typed keys; when they are used up, looks at
+  // the calculator (entry line and tape) and leaves with Esc.
   void RunAndLook(const std::vector<int>& codes) {
     Type(codes);
     OnIdle([this] {

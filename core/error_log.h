@@ -1,8 +1,9 @@
 // What the layers add to "error.log", the run-time error report's file.
 //
-// The error report (console/error_report.h) writes the log; it knows the console's
-// own state and nothing above or beside it. Each layer that owns state worth
-// seeing after a crash registers it here, in the current runtime root:
+// The error report (console/error_report.h) writes the log; it knows the
+// console's own state and nothing above or beside it. Each layer that owns
+// state worth seeing after a crash registers it here, in the current runtime
+// root:
 //   - a section: a title and its lines at the time of the report (the table
 //     engine's open work areas, the output layer's capture switches);
 //   - a setting: a value that belongs in the log's list of program-wide
