@@ -38,14 +38,14 @@ if [[ $STAGES == *" asan "* ]]; then
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DSKELBO2_TEST_COMPILE_OPTIONS=-O0 -DCMAKE_CXX_FLAGS="$san" \
     -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" "${launcher[@]}" >/dev/null
   ninja -C "$ASAN"
-  # Left out: the end-to-end tests that put a folder on a full disk start the
-  # program with a preload library in front of it (LD_PRELOAD);
-  # AddressSanitizer's runtime must be the first library loaded and refuses to
-  # start behind another one.
+  # Left out: the end-to-end tests labelled fulldisk start the program with a
+  # preload library in front of it (LD_PRELOAD) that puts a folder on a full
+  # disk; AddressSanitizer's runtime must be the first library loaded and
+  # refuses to start behind another one.
   ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$ASAN" --output-on-failure -j2 -E 'E2eFullDiskTest|E2eEndRequestTest'
+    ctest --test-dir "$ASAN" --output-on-failure -j2 -LE fulldisk
 fi
 
 if [[ $STAGES == *" fuzz "* ]]; then
