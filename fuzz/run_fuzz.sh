@@ -24,10 +24,9 @@ case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac  # the targets work in a 
 CXX_FUZZ=${CXX_FUZZ:-$(command -v clang++-16 || command -v clang++)}
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-# Line tables only: a finding's stack keeps its lines, the build is faster.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX_FUZZ" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-  -DSKELBO2_BUILD_FUZZ=ON -DSKELBO2_BUILD_TESTS=OFF -DSKELBO2_WERROR=ON "${launcher[@]}" >/dev/null
+# The settings are the configure preset "fuzz" (CMakePresets.json); the
+# compiler is whichever clang is installed.
+cmake --preset fuzz -B "$BUILD" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" "${launcher[@]}" >/dev/null
 # Every target: the list fuzz/CMakeLists.txt writes when it is configured.
 if [ $# -gt 0 ]; then TARGETS=("$@"); else mapfile -t TARGETS <"$BUILD/fuzz/targets.txt"; fi
 ninja -C "$BUILD" -j"${FUZZ_JOBS:-2}" "${TARGETS[@]/%/_fuzz}"

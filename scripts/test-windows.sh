@@ -29,11 +29,9 @@ BUILD=${BUILD_WIN_DIR:-build-win}
 LINUX_BUILD=${BUILD_DIR:-build}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-# No debugging information: nothing reads it under Wine, and the objects and
-# the static links are much smaller without it.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-  -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON "${launcher[@]}" >/dev/null
+# The settings (the toolchain file among them) are the configure preset
+# "windows" in CMakePresets.json.
+cmake --preset windows -B "$BUILD" "${launcher[@]}" >/dev/null
 # In the cross build each test is one executable of the same name.
 mapfile -t TESTS < <(ctest --test-dir "$BUILD" -N -L wine | sed -n 's/^ *Test *#[0-9]*: //p')
 [ ${#TESTS[@]} -gt 0 ] || { echo "FAILED: no test is labelled wine"; exit 1; }
