@@ -3,13 +3,14 @@
 # scale export there, in this terminal. Installs missing Debian packages first
 # when run as root (see scripts/deps.sh).
 #
-# Only the program and the sample maker are built, in the same build folder
-# and with the same settings as ./test.sh, which then only adds the tests.
+# Only the program and the sample maker are built, in the folder build as
+# ./test.sh configures it (the preset "default" in CMakePresets.json); ./test.sh
+# then builds the tests there.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON >/dev/null
+cmake --preset default -B "$BUILD" >/dev/null
 ninja -C "$BUILD" skelbo2 make_sample_company
 SAMPLE=$PWD/sample
 rm -rf "$SAMPLE"

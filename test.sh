@@ -17,35 +17,28 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 # the objects' keys, so that another clone of it reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-# Line tables only (-g1): backtraces keep their file and line, and the builds
-# take about a quarter less time than with full debugging information.
-LINES_ONLY="-O2 -g1 -DNDEBUG"
+# Each stage's settings are its configure preset in CMakePresets.json; the
+# folder given with -B is the preset's unless the environment names another.
 
 if [[ $STAGES == *" unit "* ]]; then
   BUILD=${BUILD_DIR:-build}
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$LINES_ONLY" "${launcher[@]}" >/dev/null
+  cmake --preset default -B "$BUILD" "${launcher[@]}" >/dev/null
   ninja -C "$BUILD"
   ctest --test-dir "$BUILD" --output-on-failure -j2
 fi
 
 if [[ $STAGES == *" asan "* ]]; then
-  # The test files themselves at -O0: they compile in half the time, and the
-  # sanitizers watch the code under test, which keeps -O1.
   ASAN=${ASAN_BUILD_DIR:-build-asan}
-  san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-  cmake -S . -B "$ASAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DSKELBO2_TEST_COMPILE_OPTIONS=-O0 -DCMAKE_CXX_FLAGS="$san" \
-    -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" "${launcher[@]}" >/dev/null
+  cmake --preset asan -B "$ASAN" "${launcher[@]}" >/dev/null
   ninja -C "$ASAN"
-  # Left out: the end-to-end tests that put a folder on a full disk start the
-  # program with a preload library in front of it (LD_PRELOAD);
-  # AddressSanitizer's runtime must be the first library loaded and refuses to
-  # start behind another one.
+  # Left out: the end-to-end tests labelled fulldisk start the program with a
+  # preload library in front of it (LD_PRELOAD) that puts a folder on a full
+  # disk; AddressSanitizer's runtime must be the first library loaded and
+  # refuses to start behind another one.
   ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$ASAN" --output-on-failure -j2 -E 'E2eFullDiskTest|E2eEndRequestTest'
+    ctest --test-dir "$ASAN" --output-on-failure -j2 -LE fulldisk
 fi
 
 if [[ $STAGES == *" fuzz "* ]]; then

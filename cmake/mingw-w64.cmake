@@ -2,7 +2,7 @@
 # model, so that std::thread and std::mutex work). Everything is linked
 # statically: skelbo2.exe and the test executables need no DLL beside them.
 #
-#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+#   cmake --preset windows     (build-win; CMakePresets.json names this file)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(SKELBO2_MINGW_TRIPLET x86_64-w64-mingw32)

@@ -20,16 +20,15 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${FUZZ_SECONDS:-30}
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac  # the targets work in a folder of their own
-ALL=(key_decoder memo_lines key_expr dbf_table ntx_index vat_ini viewer_reader pdf_lines render)
-if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL[@]}"); fi
 
 CXX_FUZZ=${CXX_FUZZ:-$(command -v clang++-16 || command -v clang++)}
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-# Line tables only: a finding's stack keeps its lines, the build is faster.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX_FUZZ" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-  -DSKELBO2_BUILD_FUZZ=ON -DSKELBO2_BUILD_TESTS=OFF -DSKELBO2_WERROR=ON "${launcher[@]}" >/dev/null
+# The settings are the configure preset "fuzz" (CMakePresets.json); the
+# compiler is whichever clang is installed.
+cmake --preset fuzz -B "$BUILD" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" "${launcher[@]}" >/dev/null
+# Every target: the list fuzz/CMakeLists.txt writes when it is configured.
+if [ $# -gt 0 ]; then TARGETS=("$@"); else mapfile -t TARGETS <"$BUILD/fuzz/targets.txt"; fi
 ninja -C "$BUILD" -j"${FUZZ_JOBS:-2}" "${TARGETS[@]/%/_fuzz}"
 
 # run_one TARGET: one target's run; its summary line goes to <build>/logs/TARGET.line.

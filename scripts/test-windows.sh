@@ -4,10 +4,11 @@
 # a private prefix made in a temporary folder for this run alone; its Wine
 # server is started before the tests and stopped after them.
 #
-# Runs: the Env contract tests (the same source as on Linux: sharing, locks,
-# names, programs, with other stations as real Windows processes), the key
-# tables, the table engine, the console model, field entry, the viewer, the
-# scale export, the log-in stations (nine at once, a tenth turned away), and
+# Runs the tests labelled wine (skelbo2_test ... LABELS unit wine): the Env
+# contract tests (the same source as on Linux: sharing, locks, names,
+# programs, with other stations as real Windows processes), the key tables,
+# the table engine, the console model, field entry, the viewer, the scale
+# export, the log-in stations (nine at once, a tenth turned away); and
 # skelbo2.exe itself once in tmux on a sample company.
 #
 # Skipped, with a message, only when the cross compiler or Wine is missing and
@@ -28,13 +29,12 @@ BUILD=${BUILD_WIN_DIR:-build-win}
 LINUX_BUILD=${BUILD_DIR:-build}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-# No debugging information: nothing reads it under Wine, and the objects and
-# the static links are much smaller without it.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-  -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON "${launcher[@]}" >/dev/null
-TESTS=(platform_env_test platform_console_test tables_test console_test console_entry_test
-       report_viewer_test app_test login_stations_test)
+# The settings (the toolchain file among them) are the configure preset
+# "windows" in CMakePresets.json.
+cmake --preset windows -B "$BUILD" "${launcher[@]}" >/dev/null
+# In the cross build each test is one executable of the same name.
+mapfile -t TESTS < <(ctest --test-dir "$BUILD" -N -L wine | sed -n 's/^ *Test *#[0-9]*: //p')
+[ ${#TESTS[@]} -gt 0 ] || { echo "FAILED: no test is labelled wine"; exit 1; }
 ninja -C "$BUILD" skelbo2 "${TESTS[@]}"
 
 # The private prefix and its server.
@@ -55,8 +55,7 @@ wineboot -i >/dev/null 2>&1
 # Left out on Windows: two table tests read the table file from outside while
 # the program holds it for sole use, which Windows refuses to every reader.
 export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock"
-pattern="^($(IFS='|'; echo "${TESTS[*]}"))\$"
-ctest --test-dir "$BUILD" -R "$pattern" --output-on-failure -j2
+ctest --test-dir "$BUILD" -L wine --output-on-failure -j2
 unset GTEST_FILTER
 
 # skelbo2.exe in a terminal, on a sample company; the same company run by the
