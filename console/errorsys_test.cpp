@@ -197,7 +197,8 @@ TEST_F(ErrorSys, QuitWritesTheReportAndEndsWithCode1) {
   EXPECT_EQ(log.find('\n') - 1, log.find('\r'));
   for (const char* item : {"DBFNTX", "1001", "Open error", "22\\03\\as.dbf", "Date", "Time",
                            "Application name...: skelbo2", "Exclusive", "Deleted", "Color",
-                           "Work areas:", "(none open)", "Deleted           : Off"}) {
+                           "Work areas:", "(none open)", "Deleted           : Off",
+                           "   Version           : " SKELBO2_VERSION "\r\n"}) {
     EXPECT_NE(log.find(item), std::string::npos) << item;
   }
   EXPECT_NE(log.find("DOS error.........: 2"), std::string::npos);
