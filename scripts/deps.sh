@@ -24,6 +24,7 @@ PACKAGES=(
   fonts-liberation2                   # Liberation Mono stands in for "Courier New"
   enscript ghostscript                # the rendering benchmark's reference (enscript | ps2pdf)
   clang-16 libclang-rt-16-dev         # fuzz targets (libFuzzer with AddressSanitizer, UndefinedBehaviorSanitizer)
+  dpkg-dev                            # cpack's Debian package: dpkg-shlibdeps finds the libraries it depends on
 )
 
 if [ "${1:-}" = --windows ]; then
