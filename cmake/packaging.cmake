@@ -124,3 +124,10 @@ of every key pressed, to check what a terminal delivers.")
 endif()
 
 include(CPack)
+
+# Every key, marker file and environment variable of the README's
+# administrator part is in both manual pages; and that check names each drift.
+if(SKELBO2_BUILD_TESTS)
+  add_test(NAME man_pages COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check_man_pages.sh ${CMAKE_SOURCE_DIR})
+  add_test(NAME man_pages_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check_man_pages_test.sh ${CMAKE_SOURCE_DIR})
+endif()
