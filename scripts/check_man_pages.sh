@@ -45,14 +45,16 @@ variables=$(section "Settings from the environment" | table_names | quoted | { g
 problems=()
 # Too few names means the README's layout changed under this script, which
 # would then check nothing.
-count() { grep -c . <<<"$1" || true; }
-[ "$(count "$keys")" -ge 15 ] || problems+=("README.md: only $(count "$keys") keys found in the administrator part (has the key table moved?)")
-[ "$(count "$markers")" -ge 8 ] || problems+=("README.md: only $(count "$markers") marker files found under \"### Marker files\"")
-[ "$(count "$variables")" -ge 10 ] || problems+=("README.md: only $(count "$variables") variables found under \"### Settings from the environment\"")
+count() { local lines=(); [ -z "$1" ] || mapfile -t lines <<<"$1"; echo ${#lines[@]}; }
+n_keys=$(count "$keys") n_markers=$(count "$markers") n_variables=$(count "$variables")
+[ "$n_keys" -ge 15 ] || problems+=("README.md: only $n_keys keys found in the administrator part (has the key table moved?)")
+[ "$n_markers" -ge 8 ] || problems+=("README.md: only $n_markers marker files found under \"### Marker files\"")
+[ "$n_variables" -ge 10 ] || problems+=("README.md: only $n_variables variables found under \"### Settings from the environment\"")
 
 # missing_in FILE: of the "kind<TAB>name" lines on its input, those whose name
 # FILE does not hold as a word of its own, once the escapes this project's
-# pages use are undone; one perl for all the names.
+# pages use are undone (a section: a .SH line of that heading); one perl for
+# all the names.
 missing_in() {
   perl -CSD -e '
     open(my $f, "<:encoding(UTF-8)", $ARGV[0]) or die "$ARGV[0]: $!\n";
@@ -66,7 +68,9 @@ missing_in() {
       chomp $line;
       my ($kind, $name) = split /\t/, $line, 2;
       next unless defined $name && length $name;
-      print "$kind $name\n" unless $text =~ /(?<![\w-])\Q$name\E(?![\w-])/;
+      my $found = $kind eq "section" ? $text =~ /^\.SH "?\Q$name\E"?$/m
+                                     : $text =~ /(?<![\w-])\Q$name\E(?![\w-])/;
+      print "$kind $name\n" unless $found;
     }' "$1"
 }
 
@@ -81,14 +85,11 @@ check_page() {
   fi
   local missing
   missing=$( { sed 's/^/key\t/' <<<"$keys"; sed 's/^/marker file\t/' <<<"$markers"
-               [ "$kinds" != all ] || sed 's/^/environment variable\t/' <<<"$variables"; } | missing_in "$page")
+               [ "$kinds" != all ] || sed 's/^/environment variable\t/' <<<"$variables"
+               [ $# -eq 0 ] || printf 'section\t%s\n' "$@"; } | missing_in "$page")
   while read -r line; do
     [ -z "$line" ] || problems+=("$page: $line")
   done <<<"$missing"
-  local heading
-  for heading in "$@"; do
-    grep -qxE "\.SH \"?$heading\"?" "$page" || problems+=("$page: section $heading")
-  done
   if [ "$coding" = utf-8 ] && [ "$(head -1 "$page")" != '.\" -*- coding: UTF-8 -*-' ]; then
     problems+=("$page: first line .\\\" -*- coding: UTF-8 -*- (groff reads the page as Latin-1 without it)")
   fi
@@ -103,4 +104,4 @@ if [ ${#problems[@]} -gt 0 ]; then
   printf '  %s\n' "${problems[@]}" >&2
   exit 1
 fi
-echo "man pages: $(count "$keys") keys, $(count "$markers") marker files and $(count "$variables") environment variables of the README are in both pages; its keys and marker files are in README.txt"
+echo "man pages: $n_keys keys, $n_markers marker files and $n_variables environment variables of the README are in both pages; its keys and marker files are in README.txt"
