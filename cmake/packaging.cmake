@@ -130,4 +130,6 @@ include(CPack)
 if(SKELBO2_BUILD_TESTS)
   add_test(NAME man_pages COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check_man_pages.sh ${CMAKE_SOURCE_DIR})
   add_test(NAME man_pages_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check_man_pages_test.sh ${CMAKE_SOURCE_DIR})
+  # Labelled as the layer check is: plain checks of the sources.
+  set_tests_properties(man_pages man_pages_check PROPERTIES LABELS unit)
 endif()
