@@ -21,7 +21,6 @@
 # Called by ./test.sh; BUILD_DIR and BUILD_WIN_DIR as there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$PWD
 start=$(date +%s)
 bash scripts/deps.sh
 
@@ -182,7 +181,8 @@ else
   listed=$(cmake -E tar tf "$ZIP" | sort | tr '\n' ' ')
   [ "$listed" = "README.txt skelbo2.exe " ] || fail "the zip holds: $listed(wanted README.txt skelbo2.exe)"
   mkdir -p "$TMP/zip"
-  (cd "$TMP/zip" && cmake -E tar xf "$ROOT/$ZIP")
+  zip_path=$(realpath "$ZIP")
+  (cd "$TMP/zip" && cmake -E tar xf "$zip_path")
   readme=$TMP/zip/README.txt
   lines=$(wc -l <"$readme")
   crlf=$(grep -c $'\r$' "$readme" || true)
