@@ -5,12 +5,12 @@
 # corpus; then the Windows executable and its tests under Wine. Installs missing Debian packages first when run as root (see
 # scripts/deps.sh).
 #
-# SKELBO2_TEST_STAGES picks stages (default "unit asan fuzz windows").
+# SKELBO2_TEST_STAGES picks stages (default "unit asan fuzz windows package").
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 bash scripts/check_layers.sh
-STAGES=" ${SKELBO2_TEST_STAGES:-unit asan fuzz windows} "
+STAGES=" ${SKELBO2_TEST_STAGES:-unit asan fuzz windows package} "
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 # Paths relative to the checkout, and the build folder's own path left out of
@@ -49,4 +49,10 @@ if [[ $STAGES == *" windows "* ]]; then
   # The Windows executable and its tests under Wine (skipped, saying so, where
   # the cross compiler and Wine cannot be installed).
   bash scripts/test-windows.sh
+fi
+
+if [[ $STAGES == *" package "* ]]; then
+  # What a shop installs: the Debian package (unpacked into a scratch root,
+  # its program run, its pages rendered, lintian) and the Windows zip.
+  bash scripts/test-package.sh
 fi

@@ -90,6 +90,8 @@ std::vector<std::pair<std::string, std::string>> SettingsLines() {
       {"Wrap", OnOff(entry.wrap)},
       {"Message", std::to_string(s.message_row)},
       {"MCenter", OnOff(s.message_center)},
+      // Which build wrote the log, for whoever reads it after the fact.
+      {"Version", SKELBO2_VERSION},
   };
 }
 

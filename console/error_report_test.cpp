@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "console/console.h"
@@ -200,6 +201,10 @@ TEST_F(ErrorReportTest, QuitWritesTheReportAndEndsWithCode1) {
                            "Work areas:", "(none open)", "Deleted           : Off"}) {
     EXPECT_NE(log.find(item), std::string::npos) << item;
   }
+  // The build's version among the settings (the package stage checks it is
+  // project()'s).
+  EXPECT_TRUE(std::regex_search(log, std::regex("\r\n   Version           : [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
+      << log;
   EXPECT_NE(log.find("DOS error.........: 2"), std::string::npos);
   EXPECT_NE(log.find("INIT_DBF              : "), std::string::npos);
   // The screen as it was when the error was raised, framed.

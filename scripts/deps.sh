@@ -24,6 +24,9 @@ PACKAGES=(
   fonts-liberation2                   # Liberation Mono stands in for "Courier New"
   enscript ghostscript                # the rendering benchmark's reference (enscript | ps2pdf)
   clang-16 libclang-rt-16-dev         # fuzz targets (libFuzzer with AddressSanitizer, UndefinedBehaviorSanitizer)
+  dpkg-dev                            # cpack's Debian package: dpkg-shlibdeps finds the libraries it depends on
+  lintian                             # the package stage checks the Debian package
+  man-db groff-base                   # the package stage renders the manual pages (man -l; the groff that man uses)
 )
 
 if [ "${1:-}" = --windows ]; then
