@@ -49,8 +49,7 @@ fail() {
 # The unit stage's folder and settings; configured here only when that stage
 # has not run.
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "${launcher[@]}" >/dev/null
+  cmake --preset default -B "$BUILD" "${launcher[@]}" >/dev/null
 fi
 ninja -C "$BUILD" skelbo2 keycodes make_sample_company >/dev/null
 ARCH=$(dpkg --print-architecture)
@@ -169,9 +168,7 @@ if ! bash scripts/deps.sh --windows >/dev/null 2>&1; then
   echo "Windows zip skipped: mingw-w64 is not installed and cannot be installed here."
 else
   if [ ! -f "$BUILD_WIN/CMakeCache.txt" ]; then
-    cmake -S . -B "$BUILD_WIN" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-      -DSKELBO2_BUILD_TESTS=ON -DSKELBO2_WERROR=ON "${launcher[@]}" >/dev/null
+    cmake --preset windows -B "$BUILD_WIN" "${launcher[@]}" >/dev/null
   fi
   ninja -C "$BUILD_WIN" skelbo2 >/dev/null
   ZIP=$BUILD_WIN/skelbo2-${VERSION}-win64.zip
