@@ -3,7 +3,7 @@
 // Everything the program asks of the OS goes through Env: files with Windows
 // sharing semantics, byte-range locks, the file-name mapping, directories,
 // time, environment variables and running another program. One implementation
-// file per OS (env_posix.cpp today) is chosen by the build; no other folder
+// file per OS (env_posix.cpp, env_win32.cpp) is chosen by the build; no other folder
 // contains an #ifdef for the OS.
 //
 // Names given to Env are the program's own names: code page 852 bytes, maybe
@@ -78,8 +78,15 @@ class File {
   virtual Status Sync() = 0;
 
   // Byte-range lock of length bytes from offset (64-bit, any offset). A refusal
-  // under kFailImmediately is dos::kLockViolation.
+  // under kFailImmediately is dos::kLockViolation. Locking a range this file
+  // already holds in the same or a stronger kind succeeds without a second
+  // lock. A shared range asked for exclusively may be released and locked
+  // again rather than converted in place (Windows converts nothing), so after
+  // a refusal a caller must not count on still holding the shared lock. A
+  // range of no bytes locks nothing.
   virtual Status Lock(uint64_t offset, uint64_t length, LockKind kind, LockWait wait) = 0;
+  // Frees every range this file holds inside the given one (not only a range
+  // locked exactly so); nothing held there is no error.
   virtual Status Unlock(uint64_t offset, uint64_t length) = 0;
 };
 

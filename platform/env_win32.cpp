@@ -8,13 +8,10 @@
 // and backslashes as they are, no case folding (the file system ignores case).
 // Error codes are GetLastError()'s, which are the DOS numbers (dos_error.h).
 //
-// Two differences of Windows locks are smoothed over here, because the
-// callers were written against the POSIX semantics: locking a range this
-// handle already holds in the same (or a stronger) kind succeeds without a
-// second lock, a shared range is made exclusive by releasing and relocking it;
-// and an unlock frees every range this handle holds inside the given one
-// (Windows wants exactly the range that was locked) and is no error when
-// nothing was held there.
+// Windows locks differ from the contract in env.h (File::Lock, File::Unlock)
+// in two ways, smoothed over here by keeping the handle's ranges: Windows
+// stacks a second lock on a range already held and never converts one, and
+// unlocks only exactly the range that was locked.
 #include <windows.h>
 
 #include <algorithm>
