@@ -51,47 +51,18 @@ if [ ! -f "$LINUX_BUILD/build.ninja" ]; then
 fi
 ninja -C "$LINUX_BUILD" private_cupsd skelbo2 make_sample_company >/dev/null
 
-# The private prefix and its server.
+# The private print server, then the private prefix with its own server and
+# LPT1 on a file of this run.
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/skelbo2-wine-XXXXXX")
-export WINEPREFIX="$TMP/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-TMUX_SOCKET="$TMP/tmux.sock"
-cups_pid=
 cleanup() {
-  tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-  if [ -n "$cups_pid" ]; then kill "$cups_pid" 2>/dev/null || true; wait "$cups_pid" 2>/dev/null || true; fi
+  stop_wine_and_print_server
   rm -rf "$TMP"
 }
 trap cleanup EXIT
-
-# The print server first: Wine reads CUPS_SERVER when its processes start.
-"$LINUX_BUILD"/testkit/private_cupsd "$TMP/cups.env" Kasa:default Closed:reject 2>"$TMP/cupsd.err" &
-cups_pid=$!
-for _ in $(seq 1 300); do
-  [ -s "$TMP/cups.env" ] && break
-  kill -0 "$cups_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$TMP/cups.env" ] || { cat "$TMP/cupsd.err"; echo "FAILED: the private CUPS server did not start"; exit 1; }
-set -a
-. "$TMP/cups.env"  # CUPS_SERVER, SKELBO2_CUPS_JOBS
-set +a
-
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1
-# LPT1 is a file of this run; Wine makes the port's link from the registry
-# when its server starts cold.
+. scripts/wine_print_stations.sh
+start_print_server Kasa:default Closed:reject
 LPT1_FILE="$TMP/lpt1.dev"
-: > "$LPT1_FILE"
-"$WINE64" reg add 'HKLM\Software\Wine\Ports' /v LPT1 /d "$LPT1_FILE" /f >/dev/null 2>&1
-wineserver -k
-wineserver -w
-wineserver -p
-# The first program after a cold start starts Wine's services, which live on
-# with its output: not a test's, or CTest would wait for them to end.
-"$WINE64" reg query 'HKLM\Software\Wine\Ports' >/dev/null 2>&1
+make_wine_prefix "$LPT1_FILE"
 
 # Left out on Windows: two table tests read the table file from outside while
 # the program holds it for sole use, which Windows refuses to every reader.
@@ -106,45 +77,6 @@ unset GTEST_FILTER
 if ! command -v tmux >/dev/null; then
   echo "Windows end-to-end run skipped: tmux is not installed."
 else
-  tmuxc() { tmux -S "$TMUX_SOCKET" -f /dev/null "$@"; }
-  fail() { echo "FAILED: $*"; exit 1; }
-  # shows NAME TEXT: waits (30 s at most) until the screen holds the text.
-  shows() {
-    for _ in $(seq 1 300); do tmuxc capture-pane -p -t "$1" | grep -qF -- "$2" && return 0; sleep 0.1; done
-    tmuxc capture-pane -p -t "$1"; fail "$1 never showed \"$2\""
-  }
-  # The jobs the print server recorded: how many, the newest one's files,
-  # and a wait (30 s at most) for a new one.
-  job_count() { find "$SKELBO2_CUPS_JOBS" -name 'job-*.data' | wc -l; }
-  newest_job() { find "$SKELBO2_CUPS_JOBS" -name 'job-*.data' | sed 's/.*job-\([0-9]*\)\.data$/\1/' | sort -n | tail -1; }
-  wait_job_after() {
-    for _ in $(seq 1 300); do [ "$(job_count)" -gt "$1" ] && return 0; sleep 0.1; done
-    fail "no print job arrived"
-  }
-  vat_ini() { printf '[System]\r\nPrinterName=%s\r\nPrinterType=%s\r\n' "$2" "$3" > "$1/vat.ini"; }
-  # settled NAME FOLDER LINE: waits until the viewer's last row (the pane's
-  # 24th) shows the report's line LINE. The viewer drops keys while it
-  # repaints and paints that row last: a key sent after it is taken.
-  settled() {
-    local want row
-    want=$(sed -n "$3p" "$(find "$2" -maxdepth 2 -ipath '*dibalrms/tx.txt' | head -1)" | cut -c1-60 | sed 's/ *$//')
-    for _ in $(seq 1 300); do
-      row=$(tmuxc capture-pane -p -t "$1" | sed -n 24p | cut -c1-60 | sed 's/ *$//')
-      [ "$row" = "$want" ] && return 0
-      sleep 0.1
-    done
-    tmuxc capture-pane -p -t "$1"; fail "$1's viewer does not show line $3 of the report on its last row"
-  }
-  # F5 from the report's second page, any key at the printer prompt; the
-  # viewer going back to the top afterwards says that the command has ended.
-  f5_from_page_two() {
-    tmuxc send-keys -t "$1" PageDown
-    settled "$1" "$2" 48
-    tmuxc send-keys -t "$1" F5
-    shows "$1" "PRZYGOTUJ  DRUKARKE"
-    tmuxc send-keys -t "$1" Enter
-  }
-  back_at_top() { settled "$1" "$2" 24; }
   # Alt-W from the report's second page: the report's copy in the editor,
   # Polish letters typed in front of its first line, printed with F5 (vat.ini
   # says how), Esc back to the viewer, which stays where it was.
