@@ -65,7 +65,7 @@ struct TerminalBackend::Impl {
     DWORD mode = saved_in_mode;
     mode &= ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                 ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE);
-    mode |= ENABLE_EXTENDED_FLAGS;
+    mode |= ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT;  // new sizes of the buffer reported
     if (mouse) mode |= ENABLE_MOUSE_INPUT;  // quick edit stays off: clicks are ours
     else mode |= saved_in_mode & ENABLE_QUICK_EDIT_MODE;
     ::SetConsoleMode(in, mode);
