@@ -64,9 +64,9 @@ constexpr char kEofMarker = 0x1A;
 // An open printer; closed with the object.
 class Printer {
  public:
-  explicit Printer(std::string_view name) {
-    std::wstring wide = Cp852ToWide(name);
-    if (!::OpenPrinterW(wide.data(), &h_, nullptr)) h_ = nullptr;
+  explicit Printer(std::string_view name) : Printer(Cp852ToWide(name)) {}
+  explicit Printer(std::wstring name) {
+    if (!::OpenPrinterW(name.data(), &h_, nullptr)) h_ = nullptr;
   }
   ~Printer() {
     if (h_) ::ClosePrinter(h_);
@@ -142,20 +142,12 @@ bool WriteAll(HANDLE printer, const char* data, DWORD len) {
 
 class Win32Spooler final : public Spooler {
  public:
-  std::string DefaultPrinterName() override {
-    DWORD size = 0;
-    ::GetDefaultPrinterW(nullptr, &size);
-    if (size == 0) return {};
-    std::wstring name(size, L'\0');
-    if (!::GetDefaultPrinterW(name.data(), &size)) return {};
-    name.resize(wcsnlen(name.c_str(), name.size()));
-    return WideToCp852(name);
-  }
+  std::string DefaultPrinterName() override { return WideToCp852(DefaultName()); }
 
   bool DefaultPrinterReady() override {
-    std::string name = DefaultPrinterName();
+    std::wstring name = DefaultName();  // as Windows spells it, whatever the code page lacks
     if (name.empty()) return false;
-    Printer p(name);
+    Printer p(std::move(name));
     if (!p) return false;
     DWORD size = 0;
     ::GetPrinterW(p.get(), 2, nullptr, 0, &size);
@@ -188,9 +180,8 @@ class Win32Spooler final : public Spooler {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return spool::kFileNotOpened;
-    // Every document is handed over as it is: a PDF is bytes for a printer
-    // that reads PDF, exactly as a raw report is bytes for one that reads
-    // the report's escape sequences.
+    // Windows has no document formats at this level: every file goes as
+    // RAW, its bytes for the printer to read.
     (void)format;
     int result = Send(p.get(), file, Cp852ToWide(title), drop_eof_marker);
     ::CloseHandle(file);
@@ -230,6 +221,16 @@ class Win32Spooler final : public Spooler {
   }
 
  private:
+  static std::wstring DefaultName() {
+    DWORD size = 0;
+    ::GetDefaultPrinterW(nullptr, &size);
+    if (size == 0) return {};
+    std::wstring name(size, L'\0');
+    if (!::GetDefaultPrinterW(name.data(), &size)) return {};
+    name.resize(wcsnlen(name.c_str(), name.size()));
+    return name;
+  }
+
   static int Send(HANDLE printer, HANDLE file, std::wstring title, bool drop_eof_marker) {
     wchar_t raw[] = L"RAW";
     DOC_INFO_1W doc{title.data(), nullptr, raw};
