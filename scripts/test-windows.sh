@@ -130,7 +130,8 @@ else
     print_edited_copy "$1" "$2"
     LINUX_PAGES_JOB=$(newest_job)
   }
-  # skelbo2.exe: F5 raw to a queue, to a queue that rejects jobs, to LPT1;
+  # skelbo2.exe: F5 raw to a queue, to a queue that rejects jobs, to a name
+  # that is no printer, to LPT1;
   # WIN32 to a missing printer, to the rejecting queue; the edited copy on
   # pages. Only two jobs may arrive: the raw one and the pages.
   windows_prints() {
@@ -148,6 +149,10 @@ else
     f5_from_page_two "$name" "$folder"
     shows "$name" "Nie wydrukowano na Closed"
     tmuxc send-keys -t "$name" Enter
+    back_at_top "$name" "$folder"
+    echo "$name: F5 raw to NIEMA, which is no printer: a file"
+    vat_ini "$folder" NIEMA LPT
+    f5_from_page_two "$name" "$folder"
     back_at_top "$name" "$folder"
     echo "$name: F5 raw to LPT1"
     vat_ini "$folder" LPT1 LPT
@@ -190,7 +195,9 @@ else
   sed -n 1p "$job.meta" | grep -qx Kasa || fail "the raw job went to $(sed -n 1p "$job.meta")"
   cmp "$job.data" <(printf '\r\n'; cat "$want") || fail "the raw job's bytes are not the report's"
   cmp "$LPT1_FILE" <(printf '\r\n'; cat "$want") || fail "LPT1 did not receive the report's bytes"
-  echo "skelbo2.exe printed raw: one $(sed -n 2p "$job.meta") job on Kasa and the same bytes on LPT1"
+  file=$(find "$TMP/windows" -maxdepth 1 -iname 'niema.prn' | head -1)
+  [ -n "$file" ] && cmp "$file" <(printf '\r\n'; cat "$want") || fail "the name of no printer did not give the file NIEMA.prn"
+  echo "skelbo2.exe printed raw: one $(sed -n 2p "$job.meta") job on Kasa, the same bytes on LPT1 and in NIEMA.prn"
 
   # Pages: one PostScript job from Wine's driver beside the Linux program's
   # PDF of the same text: the same lines in order (cut where the sheet cuts
