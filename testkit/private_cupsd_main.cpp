@@ -57,14 +57,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int i = 2; i < argc; ++i) {
-    std::string spec = argv[i];
-    std::string name = spec.substr(0, spec.find(':'));
-    std::string_view marks = std::string_view(spec).substr(name.size());
+    std::string arg = argv[i];
+    std::string name = arg.substr(0, arg.find(':'));
+    std::string_view marks = std::string_view(arg).substr(name.size());
     bool ok = cups.AddQueue(name, marks.find(":default") != std::string_view::npos);
     if (ok && marks.find(":reject") != std::string_view::npos) ok = cups.RejectJobs(name);
     if (ok && marks.find(":stop") != std::string_view::npos) ok = cups.StopQueue(name);
     if (!ok) {
-      std::fprintf(stderr, "cannot set up the queue %s\n", spec.c_str());
+      std::fprintf(stderr, "cannot set up the queue %s\n", arg.c_str());
       return 1;
     }
   }
