@@ -164,7 +164,7 @@ class GdiPageDevice final : public PageDevice {
                                  request.italic, request.underline, FALSE, EASTEUROPE_CHARSET, OUT_TT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN, face.c_str());
     if (!font->handle) return current_ ? current_->choice : FontChoice{request.face, request.height, request.width};
-    HGDIOBJ previous = ::SelectObject(dc_, font->handle);
+    ::SelectObject(dc_, font->handle);
     wchar_t chosen[LF_FACESIZE] = {};
     ::GetTextFaceW(dc_, LF_FACESIZE, chosen);
     TEXTMETRICW tm{};
@@ -172,10 +172,9 @@ class GdiPageDevice final : public PageDevice {
     font->choice.face = WideToCp852(chosen);
     font->choice.height = tm.tmHeight - tm.tmInternalLeading;  // the em height, as asked
     font->choice.width = tm.tmAveCharWidth;
-    if (current_) ::SelectObject(dc_, current_->handle);
-    else ::SelectObject(dc_, previous);
     fonts_.push_back(std::move(font));
-    return Select(fonts_.back().get());
+    current_ = fonts_.back().get();
+    return current_->choice;
   }
 
   int DrawText(int x, int y, std::string_view text) override {
