@@ -14,10 +14,18 @@
 // process ends, after the program's last words. Input is read raw: no line editing, no echo, Ctrl-C
 // as a key (3), and the break handler takes Ctrl-C and Ctrl-Break without
 // ending the program, which turns cancelling off.
+//
+// A window smaller than 80 x 25 (the display cannot show more, or the user
+// made it smaller) shows the part of the screen that fits above its bottom
+// row, which says that the window is too small for as long as it is, as the
+// terminal backend does on Linux. The size is looked at with every update and
+// when the console reports a new buffer size; a buffer that is no longer
+// 80 x 25 is set back to it.
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 
@@ -27,6 +35,8 @@
 
 namespace skelbo2::platform {
 namespace {
+
+constexpr WORD kNoteAttribute = 0x70;  // black on light grey: the console's reverse
 
 std::atomic<TerminalBackend::Impl*> g_open{nullptr};  // the backend that holds the console
 std::atomic<UINT> g_saved_output_cp{0};                  // put back when the process ends
@@ -45,6 +55,8 @@ struct TerminalBackend::Impl {
   const ScreenCells* screen = nullptr;
   ScreenCells shown{};
   bool shown_valid = false;
+  int note_row = -1;    // the buffer row the small-window note covers, -1 none
+  bool resized = false;  // the console reported a new buffer size
   int shown_shape = -1;
   std::deque<InputEvent> pending;
   LARGE_INTEGER frequency{};
@@ -53,7 +65,7 @@ struct TerminalBackend::Impl {
     DWORD mode = saved_in_mode;
     mode &= ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                 ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE);
-    mode |= ENABLE_EXTENDED_FLAGS;
+    mode |= ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT;  // new sizes of the buffer reported
     if (mouse) mode |= ENABLE_MOUSE_INPUT;  // quick edit stays off: clicks are ours
     else mode |= saved_in_mode & ENABLE_QUICK_EDIT_MODE;
     ::SetConsoleMode(in, mode);
@@ -89,8 +101,26 @@ struct TerminalBackend::Impl {
     ::SetConsoleMode(in, saved_in_mode);
   }
 
+  // The part of the buffer the window shows, at most what the display can.
+  SMALL_RECT Visible() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(out, &info)) return SMALL_RECT{0, 0, kScreenCols - 1, kScreenRows - 1};
+    if (info.dwSize.X != kScreenCols || info.dwSize.Y != kScreenRows) {
+      SetSize(COORD{kScreenCols, kScreenRows}, SMALL_RECT{0, 0, kScreenCols - 1, kScreenRows - 1});
+      shown_valid = false;
+      ::GetConsoleScreenBufferInfo(out, &info);
+    }
+    SMALL_RECT v = info.srWindow;
+    const COORD largest = ::GetLargestConsoleWindowSize(out);
+    if (largest.X > 0 && v.Right - v.Left + 1 > largest.X) v.Right = static_cast<SHORT>(v.Left + largest.X - 1);
+    if (largest.Y > 0 && v.Bottom - v.Top + 1 > largest.Y) v.Bottom = static_cast<SHORT>(v.Top + largest.Y - 1);
+    return v;
+  }
+
   void Queue(const INPUT_RECORD& r) {
-    if (r.EventType == KEY_EVENT) {
+    if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      resized = true;
+    } else if (r.EventType == KEY_EVENT) {
       const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
       win32keys::KeyEvent e{k.bKeyDown != FALSE, k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar),
                             k.dwControlKeyState};
@@ -196,8 +226,15 @@ void TerminalBackend::Present() {
   Impl& m = *impl_;
   if (!m.screen) return;
   const ScreenCells& s = *m.screen;
+  const SMALL_RECT v = m.Visible();
+  const int cols = v.Right - v.Left + 1, rows = v.Bottom - v.Top + 1;
+  const int note_row = cols < kScreenCols || rows < kScreenRows ? v.Bottom : -1;
+  // The row under a note that moved or went shows the screen again.
+  if (note_row != m.note_row) m.shown_valid = false;
+  m.note_row = note_row;
   CHAR_INFO row[kScreenCols];
   for (int r = 0; r < kScreenRows; ++r) {
+    if (r == note_row) continue;
     const int first = ScreenCells::Index(r, 0);
     bool same = m.shown_valid;
     for (int c = 0; same && c < kScreenCols; ++c)
@@ -214,6 +251,19 @@ void TerminalBackend::Present() {
   m.shown.chars = s.chars;
   m.shown.attrs = s.attrs;
   m.shown_valid = true;
+  if (note_row >= 0) {
+    // Drawn with every update; the row is the note's while the window is small.
+    char note[96];
+    const int n = std::snprintf(note, sizeof note, " Okno %dx%d: za male, program potrzebuje 80x25 ", cols, rows);
+    CHAR_INFO cells[kScreenCols];
+    const int width = std::min(cols, static_cast<int>(kScreenCols));
+    for (int c = 0; c < width; ++c) {
+      cells[c].Char.UnicodeChar = c < n ? static_cast<WCHAR>(note[c]) : L' ';
+      cells[c].Attributes = kNoteAttribute;
+    }
+    SMALL_RECT where{v.Left, v.Bottom, static_cast<SHORT>(v.Left + width - 1), v.Bottom};
+    ::WriteConsoleOutputW(m.out, cells, COORD{static_cast<SHORT>(width), 1}, COORD{0, 0}, &where);
+  }
 
   if (s.cursor_shape != m.shown_shape) {
     static constexpr DWORD kSizes[] = {25, 25, 50, 100, 66};  // percent of the cell
@@ -234,6 +284,10 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(double timeout_seconds) {
     if (g_end_request.load() != 0 && !g_end_delivered.exchange(true))
       return InputEvent::EndRequest(g_end_request.load());
     m.Drain();
+    if (m.resized) {
+      m.resized = false;
+      Present();
+    }
     if (!m.pending.empty()) {
       InputEvent e = m.pending.front();
       m.pending.pop_front();

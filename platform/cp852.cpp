@@ -102,6 +102,23 @@ std::string Cp852ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::wstring Cp852ToWide(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) out.push_back(static_cast<wchar_t>(kToUnicode[b]));
+  return out;
+}
+
+std::string WideToCp852(std::wstring_view wide, char replacement) {
+  std::string out;
+  out.reserve(wide.size());
+  for (wchar_t w : wide) {
+    std::optional<uint8_t> b = UnicodeToCp852(static_cast<char32_t>(w));
+    out.push_back(b ? static_cast<char>(*b) : replacement);
+  }
+  return out;
+}
+
 Utf8Step DecodeUtf8(std::string_view text) {
   if (text.empty()) return {std::nullopt, 0};
   auto b0 = static_cast<unsigned char>(text[0]);

@@ -31,6 +31,11 @@ std::string Cp852ToUtf8(std::string_view bytes);
 // become `replacement`.
 std::string Utf8ToCp852(std::string_view utf8, char replacement = '?');
 
+// CP852 bytes as UTF-16 (Windows' wide strings), one code unit per byte.
+std::wstring Cp852ToWide(std::string_view bytes);
+// Wide text as CP852; characters the code page lacks become `replacement`.
+std::string WideToCp852(std::wstring_view wide, char replacement = '?');
+
 // One UTF-8 sequence from the front of text: the code point and its length in
 // bytes. length 0 when text is a valid but incomplete beginning of a sequence
 // (more bytes needed); code point nullopt with length 1 when the first byte

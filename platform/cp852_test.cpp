@@ -64,5 +64,12 @@ TEST(Cp852, ForeignAndBrokenUtf8) {
   EXPECT_EQ(UnicodeToCp852(0x2192), 0x1A);
 }
 
+TEST(Cp852, WideTextForTheWindowsCalls) {
+  EXPECT_EQ(Cp852ToWide("Za\xBE\xA2\x88\x86 \x9D\xF5"), L"Za\u017C\u00F3\u0142\u0107 \u0141\u00A7");
+  EXPECT_EQ(WideToCp852(L"Za\u017C\u00F3\u0142\u0107 \u0141\u00A7"), "Za\xBE\xA2\x88\x86 \x9D\xF5");
+  EXPECT_EQ(WideToCp852(L"a\u20ACb"), "a?b");
+  EXPECT_EQ(WideToCp852(L"a\u20ACb", '_'), "a_b");
+}
+
 }  // namespace
 }  // namespace skelbo2::platform

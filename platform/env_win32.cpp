@@ -32,24 +32,8 @@ Status LastError(OsCall call = OsCall::kFile) {
   return Status::Error(DosErrorFromErrno(err == 0 ? ERROR_GEN_FAILURE : static_cast<int>(err), call));
 }
 
-// Code page 852 bytes -> UTF-16, one code unit per byte.
-std::wstring Wide(std::string_view cp852) {
-  std::wstring out;
-  out.reserve(cp852.size());
-  for (char c : cp852) out.push_back(static_cast<wchar_t>(Cp852ToUnicode(static_cast<uint8_t>(c))));
-  return out;
-}
-
-// UTF-16 -> code page 852; what the code page lacks becomes '?'.
-std::string Narrow(std::wstring_view wide) {
-  std::string out;
-  out.reserve(wide.size());
-  for (wchar_t w : wide) {
-    std::optional<uint8_t> b = UnicodeToCp852(static_cast<char32_t>(w));
-    out.push_back(b ? static_cast<char>(*b) : '?');
-  }
-  return out;
-}
+std::wstring Wide(std::string_view cp852) { return Cp852ToWide(cp852); }
+std::string Narrow(std::wstring_view wide) { return WideToCp852(wide); }
 
 // The program's name as Windows takes it: outer blanks trimmed, in UTF-16.
 std::wstring HostName(std::string_view name) { return Wide(TrimBlanks(name)); }

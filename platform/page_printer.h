@@ -6,7 +6,8 @@
 //                and its pages, select a font, draw text at a point, stretch a
 //                bitmap onto a rectangle. One implementation per platform
 //                (Cairo pages handed to a CUPS queue as one PDF job on Linux,
-//                later GDI on Windows) and a recording one for tests.
+//                the printer's GDI device context on Windows) and a
+//                recording one for tests.
 //   PagePrinter  what the printing code talks to: the printing operations on
 //                top of a device, with the pen position (PosX, PosY), the line
 //                height, the margins and the current font.
@@ -100,13 +101,14 @@ class PageDevices {
   // or nullptr when there is no such printer or it cannot be opened.
   virtual std::unique_ptr<PageDevice> Open(std::string_view printer, const PageSetup& setup) = 0;
 
-  // This platform's printers: on Linux, CUPS queues printed on with Cairo.
+  // This platform's printers: on Linux, CUPS queues printed on with Cairo;
+  // on Windows, the system's printers through GDI.
   static PageDevices& Default();
 };
 
 // Devices that write every document as a PDF file at host_path instead of
 // handing it to a queue (any printer name opens). For checking the pages
-// themselves and for measuring.
+// themselves and for measuring; Linux only (on Windows they open nothing).
 std::unique_ptr<PageDevices> MakePdfFilePageDevices(std::string host_path);
 
 // The page printer object (the system's W32PRINTER).

@@ -1,6 +1,6 @@
-// Page devices for a build without a page printer (Windows until its GDI
-// printer is written): no printer ever opens, so the page printer object's
-// Create fails and nothing pretends to print.
+// Page devices for a build without a page printer (Linux built without
+// Cairo): no printer ever opens, so the page printer object's Create fails
+// and nothing pretends to print.
 #include "platform/page_printer.h"
 
 namespace skelbo2::platform {

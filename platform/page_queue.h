@@ -1,5 +1,7 @@
-// The spooler side of page printing: which queue a printer name stands for,
-// and handing a finished PDF document to it as one job.
+// The spooler side of page printing: which queue a printer name stands for
+// (the page devices of every OS ask), and handing a finished PDF document to
+// it as one job (the Cairo devices; the GDI devices' jobs are the spooler's
+// own).
 //
 // Kept to these two calls so that the page devices do not care how the
 // spooler is reached: they go through the platform's Spooler (spooler.h).

@@ -16,4 +16,8 @@ bool IsPortOrReservedName(std::string_view name) {
   return head == "COM1" || head == "COM2" || head == "COM3" || head == "COM4";
 }
 
+bool Spooler::CouldBePrinterName(std::string_view name) {
+  return name.find_first_of("\\/: ") == std::string_view::npos;
+}
+
 }  // namespace skelbo2::platform

@@ -2,8 +2,9 @@
 // them.
 //
 // One small interface with one implementation per OS chosen by the build
-// (spooler_cups.cpp on Linux: libcups; the Windows spooler later behind the
-// same calls; spooler_none.cpp where there is none yet). Nothing outside platform/ includes a spooler header.
+// (spooler_cups.cpp on Linux: libcups; spooler_win32.cpp on Windows: winspool;
+// spooler_none.cpp for a build without either). Nothing outside platform/
+// includes a spooler header.
 //
 // Printer names are compared without regard to letter case, as on Windows.
 // The names of ports ("LPT1".."LPT6", "COM1".."COM4", and anything beginning
@@ -13,6 +14,11 @@
 // one in $CUPS_SERVER (a host or the path of a local socket), else the
 // system's. The variable is read again at every call, so a test can point the
 // process at a private server.
+//
+// On Windows the printers are the system's installed and connected printers
+// (under Wine: the queues of the CUPS server in $CUPS_SERVER when Wine
+// started). Jobs are RAW documents whatever the format: the bytes go to the
+// printer as they are.
 #pragma once
 
 #include <memory>
@@ -57,9 +63,9 @@ class Spooler {
   // The process-wide implementation for this OS.
   static Spooler& Default();
 
-  // False when this build has no printing at all (the Windows build until its
-  // spooler and page printer are written): printer choice then says so in a
-  // message window instead of pretending to print.
+  // False when this build has no printing at all (no spooler was built in):
+  // printer choice then says so in a message window instead of pretending to
+  // print.
   virtual bool PrintingAvailable() { return true; }
 
   // The system's default printer; "" when there is none (or no spooler).
@@ -70,6 +76,11 @@ class Spooler {
   // True when an installed printer has that name (letter case ignored); false
   // for port names and names with ";", without asking the spooler.
   virtual bool PrinterExists(std::string_view name) = 0;
+  // False for a name no printer of this spooler can have, so that names that
+  // can only be files (a folder or a drive in them) cost no question to the
+  // spooler. By default (CUPS queue names): a name with a blank, "/", "\" or
+  // ":".
+  virtual bool CouldBePrinterName(std::string_view name);
 
   // Hands the file at host_path to the printer as one job of one document in
   // the given format, named title. With drop_eof_marker the file is sent in

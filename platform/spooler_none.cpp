@@ -1,5 +1,5 @@
-// The spooler of a build without one (Windows until its spooler is written):
-// no default printer, no installed printers, every job refused, and
+// The spooler of a build without one (Linux built without CUPS): no default
+// printer, no installed printers, every job refused, and
 // PrintingAvailable() false, so that printer choice says so instead of
 // pretending to print.
 #include "platform/spooler.h"

@@ -9,6 +9,7 @@
 #include "core/runtime.h"
 #include "platform/cp852.h"
 #include "platform/env.h"
+#include "platform/port_device.h"
 #include "print/output.h"
 #include "print/term_errors.h"
 
@@ -114,13 +115,6 @@ std::unique_ptr<print::OutputSink> OpenPort(const std::string& port, bool quiet)
   }
 }
 
-// Names that can only be files (a folder or drive in them, blanks): the
-// spooler is not asked about them, so capturing a report into a file costs no
-// round trip to the print server.
-bool CanBePrinterName(std::string_view name) {
-  return name.find_first_of("\\/: ") == std::string_view::npos;
-}
-
 std::unique_ptr<print::OutputSink> Open(platform::Spooler& spooler, std::string_view given) {
   std::string name(given);
   bool quiet = false;
@@ -132,7 +126,9 @@ std::unique_ptr<print::OutputSink> Open(platform::Spooler& spooler, std::string_
     }
   }
   if (std::string port = PortOf(name); !port.empty()) return OpenPort(port, quiet);
-  if (!CanBePrinterName(name) || !spooler.PrinterExists(name)) return nullptr;
+  // Names that can only be files cost no question to the spooler, so
+  // capturing a report into a file costs no round trip to the print server.
+  if (!spooler.CouldBePrinterName(name) || !spooler.PrinterExists(name)) return nullptr;
   auto file = spooler.CreateSpoolFile();
   for (;;) {
     if (file.ok()) return std::make_unique<PrinterSink>(spooler, name, std::move(*file));
@@ -168,9 +164,7 @@ std::string PortOf(std::string_view name) {
 std::string PortDevice(std::string_view port) {
   std::string p = PortOf(port);
   if (p.empty()) return {};
-  if (auto v = core::rt().env().GetEnv("SKELBO2_" + p); v && !v->empty()) return *v;
-  int n = p[3] - '1';
-  return (p.starts_with("LPT") ? "/dev/lp" : "/dev/ttyS") + std::to_string(n);
+  return platform::PortDevicePath(p, core::rt().env());
 }
 
 }  // namespace skelbo2::print

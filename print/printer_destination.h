@@ -16,8 +16,9 @@
 //                                 deleted
 //   anything else                 not claimed: a file
 //
-// Ports are devices of the host: LPTn is $SKELBO2_LPTn (default /dev/lp0 ..
-// /dev/lp5), COMn is $SKELBO2_COMn (default /dev/ttyS0 .. /dev/ttyS3).
+// Ports are devices of the host (platform/port_device.h): on Linux LPTn is
+// $SKELBO2_LPTn (default /dev/lp0 .. /dev/lp5), COMn is $SKELBO2_COMn (default
+// /dev/ttyS0 .. /dev/ttyS3); on Windows the devices LPTn and COMn themselves.
 //
 // A port that cannot be opened raises the create error (subsystem "TERM",
 // 2014, "Create error", the port's name) with "Retry" and "Default"; after
@@ -55,8 +56,8 @@ platform::Spooler& ActiveSpooler();
 // "COM1".."COM4"); "" when the name is no port.
 std::string PortOf(std::string_view name);
 
-// The host device of a port ("LPT2" gives $SKELBO2_LPT2 or /dev/lp1); "" for
-// other names.
+// The host device of a port ("LPT2" gives $SKELBO2_LPT2 or /dev/lp1 on Linux,
+// "LPT2" on Windows); "" for other names.
 std::string PortDevice(std::string_view port);
 
 // The message shown when a printer's job could not be handed to the spooler.

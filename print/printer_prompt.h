@@ -23,7 +23,7 @@
 // environment at start, "" when absent); "holds" means "begins with".
 //
 // A build without printing (the spooler says PrintingAvailable() is false:
-// the Windows build for now) shows kNoPrintingMessage in the warning message
+// one built without a spooler) shows kNoPrintingMessage in the warning message
 // window until a key is pressed, and PromptForPrinter answers false: nothing is
 // printed, nothing pretends to be.
 #pragma once
