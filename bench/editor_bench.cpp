@@ -118,13 +118,9 @@ void BM_CopyFileReference(benchmark::State& state) {
     std::ifstream in("big.txt", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    print::SetConsoleOutput(false);
-    print::SetPrinterFile("COPY.TXT", false);
-    print::SetPrinterOutput(true);
+    print::CaptureGuard capture("COPY.TXT");
     print::Print(s.str());
-    print::SetPrinterFile("");
-    print::SetPrinterOutput(false);
-    print::SetConsoleOutput(true);
+    (void)capture.End();
   }
   state.SetBytesProcessed(
       static_cast<int64_t>(state.iterations() * std::filesystem::file_size("big.txt")));

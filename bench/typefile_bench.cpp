@@ -79,16 +79,15 @@ BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PrintFileRaw(benchmark::State& state) {
   const std::string& dir = Folder();
   console::HeadlessSession session;
-  print::SetConsoleOutput(false);
   long before = PeakRssKb();
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(dir + "/print.out");
     state.ResumeTiming();
-    print::SetPrinterFile("print.out");
+    print::CaptureGuard capture("print.out");
     // Past the dispatcher's 999999 lines: the whole million-line file.
     print::PrintFileRaw("report.txt", 0, 0, std::numeric_limits<int64_t>::max());
-    print::SetPrinterFile("");
+    (void)capture.End();
   }
   state.counters["peak_rss_growth_kb"] = static_cast<double>(PeakRssKb() - before);
   if (std::filesystem::file_size(dir + "/print.out") != std::filesystem::file_size(dir + "/report.txt") + 2)

@@ -168,12 +168,7 @@ std::string WritePdfDocument(std::string_view input, std::string_view name, int 
   LineState state;
   state.fapi = env.FileExists("FAPI.TXT");
 
-  // The file is opened before printer output goes on: after an ended
-  // capture, switching printer output on with no file open would open the
-  // default printer and leave an empty job on it.
-  print::SetConsoleOutput(false);
-  print::SetPrinterFile(output, false);
-  print::SetPrinterOutput(true);
+  print::CaptureGuard capture(output);
 
   DocumentWriter w;
   w.Line("%PDF-1.4");
@@ -251,9 +246,7 @@ std::string WritePdfDocument(std::string_view input, std::string_view name, int 
 
   WriteCrossReference(w);
 
-  print::SetPrinterFile("");
-  print::SetPrinterOutput(false);
-  print::SetConsoleOutput(true);
+  (void)capture.End();
   return output;
 }
 

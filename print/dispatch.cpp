@@ -49,13 +49,9 @@ std::string PrinterName() {
 // The raw way: the destination opened for the print and closed after it, the
 // output switches as they were before.
 void PrintRaw(std::string_view file, const std::string& printer, int margin, int64_t first, int64_t last) {
-  const bool printer_was = print::SetPrinterOutput(true);
-  const bool console_was = print::SetConsoleOutput(false);
-  print::SetPrinterFile(printer, false);
+  print::CaptureGuard capture(printer);
   PrintFileRaw(file, margin, first, last);
-  print::SetPrinterFile("");
-  print::SetConsoleOutput(console_was);
-  print::SetPrinterOutput(printer_was);
+  (void)capture.End();
 }
 
 }  // namespace

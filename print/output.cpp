@@ -224,6 +224,32 @@ void MarkPrinterFileIncomplete() {
   if (s.dest && s.dest->file) s.dest->complete = false;
 }
 
+CaptureGuard::CaptureGuard(std::string_view file, bool additive, bool sole_use)
+    : console_was_(ConsoleOutput()), printer_was_(PrinterOutput()) {
+  SetPrinterFile(file, additive, sole_use);
+  SetPrinterOutput(true);
+  SetConsoleOutput(false);
+}
+
+CaptureGuard::~CaptureGuard() {
+  // Only while unwinding: a failed last write is then dropped unreported.
+  if (!ended_) Finish();
+}
+
+bool CaptureGuard::End() {
+  // Marked first: should the close end the program, the destructor has
+  // nothing left to do.
+  ended_ = true;
+  Finish();
+  return LastPrinterFileComplete();
+}
+
+void CaptureGuard::Finish() {
+  SetPrinterOutput(printer_was_);
+  SetConsoleOutput(console_was_);
+  SetPrinterFile("");
+}
+
 void Print(std::string_view bytes) { Emit(bytes); }
 void Print(std::span<const core::Value> items) { Emit(JoinItems(items)); }
 void Print(std::initializer_list<core::Value> items) {

@@ -101,6 +101,52 @@ bool LastPrinterFileComplete();
 // output going nowhere, or to a device).
 void MarkPrinterFileIncomplete();
 
+// --- Print capture into a file ---------------------------------------------
+// Captures line output into one printer file for the length of a scope:
+//
+//   CaptureGuard capture(file);       // file open, printer on, console off
+//   ... Print / NewLine ...
+//   bool complete = capture.End();    // switches back, file closed
+//
+// The constructor notes the two switches as it finds them, opens the file
+// (SetPrinterFile with the same options; a create error is reported there,
+// and after "Default" printer output goes nowhere), and only then switches
+// printer output on and console output off: printer output switched on with
+// no file open would open the default printer and leave an empty job on it.
+//
+// End() ends the capture on the ordinary path: the switches are put back as
+// they were found, then the file is closed. Its last write may fail there and
+// be reported and answered like any other, "Quit" included (the end of the
+// program then unwinds from End()). It returns LastPrinterFileComplete(): false
+// when bytes of the file were lost or its producer declared it incomplete.
+// The switches go back while the file is still open, so that a printer output
+// switch found on does not open the default printer on the way.
+//
+// The destructor ends the capture only when End() was not called, which
+// happens when the program ends (an exception unwinds through the scope): it
+// puts the switches back and closes the file, keeping what was written, and
+// reports nothing.
+//
+// There is one printer destination: a printer file open when the guard is
+// made is closed by it and not opened again afterwards.
+class CaptureGuard {
+ public:
+  explicit CaptureGuard(std::string_view file, bool additive = false, bool sole_use = false);
+  ~CaptureGuard();
+  CaptureGuard(const CaptureGuard&) = delete;
+  CaptureGuard& operator=(const CaptureGuard&) = delete;
+
+  // Ends the capture; whether every byte reached the file (see above).
+  bool End();
+
+ private:
+  void Finish();
+
+  bool console_was_;
+  bool printer_was_;
+  bool ended_ = false;
+};
+
 // --- Line output ------------------------------------------------------------
 // Writes the bytes, with no line break, to every active destination.
 void Print(std::string_view bytes);

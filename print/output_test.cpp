@@ -24,25 +24,27 @@ class CountingEnv : public platform::EnvWrapper {
  public:
   using EnvWrapper::EnvWrapper;
   int writes = 0;
+  bool disk_full = false;  // every write then stores nothing
 
   platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
                                                          const platform::OpenOptions& opts) override {
     auto f = EnvWrapper::Open(name, opts);
     if (!f.ok()) return f.status();
-    return std::unique_ptr<platform::File>(new CountingFile(std::move(*f), writes));
+    return std::unique_ptr<platform::File>(new CountingFile(std::move(*f), *this));
   }
 
  private:
   class CountingFile : public platform::FileWrapper {
    public:
-    CountingFile(std::unique_ptr<platform::File> f, int& writes) : FileWrapper(std::move(f)), writes_(writes) {}
+    CountingFile(std::unique_ptr<platform::File> f, CountingEnv& env) : FileWrapper(std::move(f)), env_(env) {}
     platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
-      ++writes_;
+      ++env_.writes;
+      if (env_.disk_full) return size_t{0};
       return FileWrapper::WriteAt(o, d);
     }
 
    private:
-    int& writes_;
+    CountingEnv& env_;
   };
 };
 
@@ -276,6 +278,120 @@ TEST_F(OutputTest, DeviceNamesGoToTheInstalledOpener) {
   Stop();
   EXPECT_EQ(got, "\r\nxy");
   EXPECT_EQ(asked, (std::vector<std::string>{"LPT1", "PRN"}));
+}
+
+// The guard opens its file before printer output goes on, and puts the
+// switches back before the file closes: in neither order does a printer
+// output switch meet "no file open" and open the default printer.
+TEST_F(OutputTest, CaptureGuardPutsTheSwitchesBackAsFound) {
+  struct Case {
+    bool console, printer;
+  };
+  std::vector<std::string> devices_asked;
+  print::SetDeviceOpener([&](std::string_view name) -> std::unique_ptr<print::OutputSink> {
+    devices_asked.emplace_back(name);
+    return nullptr;
+  });
+  for (Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(::testing::Message() << "console " << c.console << ", printer " << c.printer);
+    // An earlier capture ended: the default printer waits for printer output.
+    print::SetPrinterFile("");
+    print::SetPrinterOutput(c.printer);
+    print::SetConsoleOutput(c.console);
+    devices_asked.clear();
+    {
+      print::CaptureGuard capture("Guard.txt");
+      EXPECT_TRUE(print::PrinterFileOpen());
+      EXPECT_TRUE(print::PrinterOutput());
+      EXPECT_FALSE(print::ConsoleOutput());
+      print::NewLine("captured");
+      EXPECT_TRUE(capture.End());
+      EXPECT_EQ(print::PrinterOutput(), c.printer);
+      EXPECT_EQ(print::ConsoleOutput(), c.console);
+      EXPECT_FALSE(print::PrinterFileOpen());
+    }
+    // The destructor after End() changes nothing.
+    EXPECT_EQ(print::PrinterOutput(), c.printer);
+    EXPECT_EQ(print::ConsoleOutput(), c.console);
+    EXPECT_EQ(Read("guard.txt"), "\r\ncaptured");
+    EXPECT_EQ(devices_asked, (std::vector<std::string>{"Guard.txt"})) << "the default printer was opened";
+  }
+}
+
+TEST_F(OutputTest, CaptureGuardEndReportsALostLastWrite) {
+  std::vector<core::ErrorRecord> raised;
+  runtime_.set_error_handler([&](const core::ErrorRecord& e) {
+    raised.push_back(e);
+    return core::ErrorAnswer::kDefault;
+  });
+  {
+    print::CaptureGuard capture("lost.txt", /*additive=*/false, /*sole_use=*/true);
+    print::Print("never stored");
+    env_.disk_full = true;
+    EXPECT_FALSE(capture.End());
+  }
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].subsystem, "TERM");
+  EXPECT_EQ(raised[0].file_name, "lost.txt");
+  EXPECT_TRUE(print::ConsoleOutput());
+  EXPECT_FALSE(print::PrinterOutput());
+  EXPECT_FALSE(print::PrinterFileOpen());
+
+  // "Quit" at that write ends the program from End(): the switches are back
+  // and the file closed, and the guard's destructor asks nobody again.
+  raised.clear();
+  runtime_.set_error_handler([&](const core::ErrorRecord& e) -> core::ErrorAnswer {
+    raised.push_back(e);
+    throw core::ProgramExit{1};
+  });
+  env_.disk_full = false;
+  try {
+    print::CaptureGuard capture("quit.txt");
+    print::Print("lost at the end");
+    env_.disk_full = true;
+    (void)capture.End();
+    ADD_FAILURE() << "End() returned after Quit";
+  } catch (const core::ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  EXPECT_EQ(raised.size(), 1u);
+  EXPECT_TRUE(print::ConsoleOutput());
+  EXPECT_FALSE(print::PrinterOutput());
+  EXPECT_FALSE(print::PrinterFileOpen());
+}
+
+// The program ending unwinds through the capture: the file is closed with
+// what it holds, the switches are back, and a last write that fails then is
+// dropped without a report (a second end thrown while unwinding would abort).
+TEST_F(OutputTest, CaptureGuardUnwoundByTheProgramEndClosesQuietly) {
+  std::vector<core::ErrorRecord> raised;
+  runtime_.set_error_handler([&](const core::ErrorRecord& e) {
+    raised.push_back(e);
+    return core::ErrorAnswer::kRetry;  // would loop for ever if asked
+  });
+  for (bool disk_full : {false, true}) {
+    SCOPED_TRACE(disk_full ? "disk full" : "writes succeed");
+    env_.disk_full = false;
+    print::SetConsoleOutput(false);  // found off: must stay off
+    try {
+      print::CaptureGuard capture("ending.txt", /*additive=*/false, /*sole_use=*/true);
+      print::Print("written before the end");
+      env_.disk_full = disk_full;
+      throw core::ProgramExit{1};
+    } catch (const core::ProgramExit&) {
+    }
+    EXPECT_TRUE(raised.empty());
+    EXPECT_FALSE(print::PrinterFileOpen());
+    EXPECT_FALSE(print::PrinterOutput());
+    EXPECT_FALSE(print::ConsoleOutput());
+    EXPECT_EQ(print::LastPrinterFileComplete(), !disk_full);
+    EXPECT_EQ(Read("ending.txt"), disk_full ? "" : "written before the end");
+    print::SetConsoleOutput(true);
+  }
+  // Closed, not merely forgotten: the sole-use file can be opened again.
+  print::CaptureGuard again("ending.txt", /*additive=*/true, /*sole_use=*/true);
+  EXPECT_TRUE(print::PrinterFileOpen());
+  EXPECT_TRUE(again.End());
 }
 
 }  // namespace

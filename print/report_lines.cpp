@@ -20,21 +20,6 @@ std::unique_ptr<platform::File> OpenSource(std::string_view name) {
   return in.ok() ? std::move(*in) : nullptr;
 }
 
-// Print capture into target, not additive. The file is opened before printer
-// output goes on: after an ended capture, printer output switched on with no
-// file open would open the default printer and leave an empty job there.
-void StartCapture(std::string_view target) {
-  SetConsoleOutput(false);
-  SetPrinterFile(target, false);
-  SetPrinterOutput(true);
-}
-
-void EndCapture() {
-  SetPrinterFile("");
-  SetPrinterOutput(false);
-  SetConsoleOutput(true);
-}
-
 std::string_view TrimLeft(std::string_view s) {
   size_t i = s.find_first_not_of(' ');
   return i == std::string_view::npos ? std::string_view() : s.substr(i);
@@ -50,17 +35,17 @@ std::string_view TrimRight(std::string_view s) {
 // what NewLine writes to the printer file: CR LF (the margin is 0 here).
 class PrintFile {
  public:
-  explicit PrintFile(std::string_view target) {
-    StartCapture(target);
+  explicit PrintFile(std::string_view target) : capture_(target) {
     block_.reserve(kBlock + kLineWindow + kPclSetup.size() + 2);
   }
   PrintFile(const PrintFile&) = delete;
   PrintFile& operator=(const PrintFile&) = delete;
   // Writes the rest and ends print capture. (Not in a destructor: a write
-  // error may end the program, which unwinds through here.)
+  // error may end the program, which unwinds through here; the capture then
+  // ends quietly, with the lines gathered since the last block lost.)
   void Close() {
     Flush();
-    EndCapture();
+    (void)capture_.End();
   }
 
   void Print(std::string_view bytes) { block_ += bytes; }
@@ -78,6 +63,7 @@ class PrintFile {
     print::Print(block_);
     block_.clear();
   }
+  CaptureGuard capture_;
   std::string block_;
 };
 
@@ -187,14 +173,10 @@ bool CopyTextFile(std::string_view source, std::string_view target, const LineRe
 }
 
 void WriteTextFile(std::string_view text, std::string_view file) {
-  SetPrinterFile(file, false);
-  SetConsoleOutput(false);
-  SetPrinterOutput(true);
+  CaptureGuard capture(file);
   Print(text);
   NewLine();
-  SetPrinterOutput(false);
-  SetPrinterFile("");
-  SetConsoleOutput(true);
+  (void)capture.End();
   console::SetCursorShape(1);
 }
 

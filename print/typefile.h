@@ -20,8 +20,9 @@
 //     as a line of its own (margin first).
 //
 // The caller chooses the destination and switches printer output on and
-// console output off before the call, and closes the destination after it;
-// the printer output switch is the same after the call as before.
+// console output off before the call, and closes the destination after it
+// (the dispatcher holds a CaptureGuard for that); the printer output switch is
+// the same after the call as before.
 //
 // A file that cannot be opened raises the open error (subsystem "BASE", 2011,
 // "Open Error: " + the name) with "Retry" and "Default"; "Default" prints

@@ -35,29 +35,21 @@ constexpr char kEndOfFile = 0x1A;
 // default printer instead of a file.
 bool SaveText(const std::string& file, std::string_view text, bool line_end) {
   if (file.empty()) return false;
-  print::SetConsoleOutput(false);
-  print::SetPrinterFile(file, false);
-  print::SetPrinterOutput(true);
+  print::CaptureGuard capture(file);
   const bool open = print::PrinterFileOpen();
   print::Print(text);
   if (line_end) print::NewLine();
-  print::SetPrinterFile("");
-  print::SetPrinterOutput(false);
-  print::SetConsoleOutput(true);
+  (void)capture.End();
   return open;
 }
 
 // A file that does not exist yet starts as CR LF and the end-of-file byte.
 void CreateEmpty(const std::string& file) {
   if (file.empty()) return;
-  print::SetPrinterFile(file, false);
-  print::SetPrinterOutput(true);
-  print::SetConsoleOutput(false);
+  print::CaptureGuard capture(file);
   print::Print("");
   print::NewLine(std::string_view(&kEndOfFile, 1));
-  print::SetPrinterFile("");
-  print::SetPrinterOutput(false);
-  print::SetConsoleOutput(true);
+  (void)capture.End();
 }
 
 // The whole content of the file; empty when it cannot be read.

@@ -45,41 +45,6 @@ std::string ChooseReportFile(const std::string& file) {
   return file;
 }
 
-// Print capture into the report file. End() ends it on the ordinary path, where
-// a failed last write of the file can be reported and answered like any other
-// (even with "Quit"); the destructor ends it only when the generator left by
-// ending the program, and then reports nothing.
-class Capture {
- public:
-  // The report is held for sole use while it is written: another station
-  // that copies it to the scales must wait for it whole, not take it half-done.
-  explicit Capture(const std::string& file) {
-    print::SetPrinterFile(file, /*additive=*/false, /*sole_use=*/true);
-    print::SetConsoleOutput(false);
-    print::SetPrinterOutput(true);
-  }
-  ~Capture() {
-    if (!ended_) Finish();
-  }
-  // Ends capture; false when bytes of the report file were lost.
-  bool End() {
-    Finish();
-    ended_ = true;
-    return print::LastPrinterFileComplete();
-  }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-
- private:
-  static void Finish() {
-    print::SetConsoleOutput(true);
-    print::SetPrinterOutput(false);
-    print::SetPrinterFile("");
-    console::SetCursorShape(1);
-  }
-  bool ended_ = false;
-};
-
 void RunGenerator(ReportContext& report) {
   const ReportGenerator* generator = FindReportGenerator(report.generator);
   if (!generator) {
@@ -132,7 +97,14 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   if (!report.generator.empty()) {
     console::ShowMessageStaying("PROSZE CZEKAC ...");
     report.file = ChooseReportFile(report.file);
-    Capture capture(report.file);
+    // The cursor shape comes back however the capture ends, the end of the
+    // program included: the last screen left on the terminal shows it.
+    struct NormalCursorAfter {
+      ~NormalCursorAfter() { console::SetCursorShape(1); }
+    } normal_cursor_after;
+    // The report is held for sole use while it is written: another station
+    // that copies it to the scales must wait for it whole, not take it half-done.
+    print::CaptureGuard capture(report.file, /*additive=*/false, /*sole_use=*/true);
     if (platform::FileExistsTolerant(core::rt().env(), "AAA.111")) {
       print::Print(report.generator);
       print::NewLine();
