@@ -3,7 +3,6 @@
 #include "platform/cp852.h"
 #include "platform/name_mapping.h"
 #include "platform/result.h"
-#include "tables/work_areas.h"
 
 namespace skelbo2::tables {
 
@@ -48,15 +47,15 @@ core::ErrorRecord TableError(int subcode, std::string_view file_name, int os_cod
   return e;
 }
 
-core::ErrorAnswer RaiseTableError(int subcode, std::string_view file_name, int os_code) {
-  return RaiseFromEngine(TableError(subcode, file_name, os_code));
+core::ErrorAnswer RaiseTableError(EngineFlags& flags, int subcode, std::string_view file_name, int os_code) {
+  return RaiseFromEngine(flags, TableError(subcode, file_name, os_code));
 }
 
-core::ErrorAnswer RaiseFromEngine(const core::ErrorRecord& e) {
+core::ErrorAnswer RaiseFromEngine(EngineFlags& flags, const core::ErrorRecord& e) {
   const core::ErrorAnswer answer = core::Raise(e);
   const bool silent_kind = (e.gen_code == core::gen::kOpen && e.os_code == platform::dos::kSharingViolation) ||
                            e.gen_code == core::gen::kAppendLock;
-  if (silent_kind && answer == core::ErrorAnswer::kDefault) Areas().set_net_error(true);
+  if (silent_kind && answer == core::ErrorAnswer::kDefault) flags.net_error = true;
   return answer;
 }
 

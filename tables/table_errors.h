@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "tables/engine_flags.h"
 
 namespace skelbo2::tables {
 
@@ -36,14 +37,15 @@ core::ErrorRecord TableError(int subcode, std::string_view file_name, int os_cod
 
 // Raises it and returns the answer. For errors that offer only "Quit" the
 // handler normally ends the program; if it answers anyway the caller gives up
-// the operation safely.
-core::ErrorAnswer RaiseTableError(int subcode, std::string_view file_name, int os_code = 0);
+// the operation safely. flags are the engine's (RaiseFromEngine).
+core::ErrorAnswer RaiseTableError(EngineFlags& flags, int subcode, std::string_view file_name,
+                                  int os_code = 0);
 
 // Raises a record the engine built (RaiseTableError's path). The kinds the
 // error report absorbs silently (an open refused by another process's use of
-// the file, a refused append lock) set the network-error flag when answered
-// with "Default": the flag is the engine's, so the engine sets it.
-core::ErrorAnswer RaiseFromEngine(const core::ErrorRecord& e);
+// the file, a refused append lock) set the network-error flag in flags when
+// answered with "Default": the flag is the engine's, so the engine sets it.
+core::ErrorAnswer RaiseFromEngine(EngineFlags& flags, const core::ErrorRecord& e);
 
 // The program's name for a file: blanks around it removed, default_ext
 // (".dbf", ".ntx") added when the last component has no extension, folded to

@@ -439,7 +439,7 @@ TEST_F(TableTest, SilentKindsAnsweredWithDefaultSetTheNetworkErrorFlag) {
   for (const Case& c : cases) {
     wa().set_net_error(false);
     answers_ = {c.answer};
-    EXPECT_EQ(RaiseTableError(c.subcode, "as.dbf", c.os_code), c.answer) << c.what;
+    EXPECT_EQ(RaiseTableError(wa().flags(), c.subcode, "as.dbf", c.os_code), c.answer) << c.what;
     EXPECT_EQ(wa().net_error(), c.flag) << c.what;
   }
 }

@@ -97,7 +97,7 @@ bool WorkAreas::Use(std::string_view name, std::string_view alias, bool shared, 
     e.description = "Alias already in use";
     e.operation = wanted;
     e.can_retry = false;
-    RaiseFromEngine(e);
+    RaiseFromEngine(flags_, e);
     flags_.net_error = true;
     return false;
   }
@@ -109,7 +109,7 @@ bool WorkAreas::Use(std::string_view name, std::string_view alias, bool shared, 
     e.operation = table->alias();
     e.can_retry = false;
     table.reset();
-    RaiseFromEngine(e);
+    RaiseFromEngine(flags_, e);
     flags_.net_error = true;
     return false;
   }
