@@ -62,7 +62,7 @@ NtxIndex::OpenResult NtxIndex::Open(platform::Env& env, EngineFlags& flags, cons
   opts.disposition = platform::Disposition::kOpenExisting;
   int silent = 0;
   std::unique_ptr<platform::File> file = core::OpenAskingAgain(
-      env, name, opts, [&](int os_code) { return RaiseTableError(flags, dbfntx::kIndexOpen, name, os_code); },
+      env, name, opts, [&](int os_code) { return RaiseTableError(flags, TableError::kIndexOpen, name, os_code); },
       [](int os_code) { return os_code == platform::dos::kSharingViolation; }, &silent);
   if (!file) {
     result.sharing_conflict = silent != 0;
@@ -78,7 +78,7 @@ NtxIndex::OpenResult NtxIndex::Open(platform::Env& env, EngineFlags& flags, cons
   if (header) key_expr = KeyExpr::Compile(header->key_expr, schema);
   if (header && !header->for_expr.empty()) for_expr = KeyExpr::Compile(header->for_expr, schema);
   if (!header || !key_expr || (!header->for_expr.empty() && !for_expr)) {
-    RaiseTableError(flags, dbfntx::kCorruption, name);
+    RaiseTableError(flags, TableError::kCorruption, name);
     return result;
   }
   result.index.reset(new NtxIndex(flags, std::move(file), name, std::move(*header), std::move(*key_expr), shared));
@@ -119,7 +119,7 @@ void NtxIndex::Lock() {
   }
   auto s = file_->Lock(lock_offset_, 1, platform::LockKind::kShared, platform::LockWait::kWait);
   if (!s.ok()) {
-    RaiseTableError(flags_, dbfntx::kLockFailure, name_, s.error());
+    RaiseTableError(flags_, TableError::kLockFailure, name_, s.error());
     throw Fault{};
   }
   locked_ = true;
@@ -149,7 +149,7 @@ void NtxIndex::CheckHeader() {
 }
 
 void NtxIndex::Corrupt() {
-  RaiseTableError(flags_, dbfntx::kCorruption, name_);
+  RaiseTableError(flags_, TableError::kCorruption, name_);
   throw Fault{};
 }
 

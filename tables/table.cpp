@@ -48,7 +48,7 @@ std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, EngineFlags& f
                                               const platform::OpenOptions& opts, bool& sharing_conflict) {
   int silent = 0;
   auto file = core::OpenAskingAgain(
-      env, name, opts, [&](int os_code) { return RaiseTableError(flags, dbfntx::kTableOpen, name, os_code); },
+      env, name, opts, [&](int os_code) { return RaiseTableError(flags, TableError::kTableOpen, name, os_code); },
       IsSharingConflict, &silent);
   if (silent != 0) sharing_conflict = true;
   return file;
@@ -136,7 +136,7 @@ bool Table::ReadStructure() {
       record_length_ = RecordLength(fields_);
       return true;
     }
-    core::ErrorRecord e = TableError(dbfntx::kCorruption, name_);
+    core::ErrorRecord e = MakeTableError(TableError::kCorruption, name_);
     e.can_retry = e.can_default = true;
     if (RaiseFromEngine(flags_, e) != core::ErrorAnswer::kRetry) return false;
   }
@@ -176,11 +176,11 @@ void Table::FieldPut(int pos, const core::Value& value) {
   if (eof_) return;
   if (state_ == BufferState::kClean) {
     if (read_only_) {
-      RaiseTableError(flags_, dbfntx::kReadOnly, name_);
+      RaiseTableError(flags_, TableError::kReadOnly, name_);
       return;
     }
     if (shared_ && !file_locked_ && !IsLocked(recno_)) {
-      RaiseTableError(flags_, dbfntx::kLockRequired, name_);
+      RaiseTableError(flags_, TableError::kLockRequired, name_);
       return;
     }
   }
@@ -188,13 +188,13 @@ void Table::FieldPut(int pos, const core::Value& value) {
   std::string stored = buffer_.substr(f.offset, f.length);
   EncodeStatus status = EncodeField(f, value, stored.data());
   if (status == EncodeStatus::kWrongType) {
-    RaiseTableError(flags_, dbfntx::kDataType, name_);
+    RaiseTableError(flags_, TableError::kDataType, name_);
     return;
   }
   std::memcpy(buffer_.data() + f.offset, stored.data(), f.length);
   buffer_[0] = deleted_ ? kDeletedMark : kLiveMark;
   state_ = BufferState::kChanged;
-  if (status == EncodeStatus::kTooWide) RaiseTableError(flags_, dbfntx::kDataWidth, name_);
+  if (status == EncodeStatus::kTooWide) RaiseTableError(flags_, TableError::kDataWidth, name_);
 }
 
 // --- Records -------------------------------------------------------------------
@@ -238,7 +238,7 @@ void Table::EnsureRead() {
   buffer_.resize(record_length_);
   auto got = file_->ReadAt(RecordOffset(recno_), buffer_);
   if (!got.ok() || got.value() != record_length_) {
-    RaiseTableError(flags_, dbfntx::kRead, name_, got.ok() ? 0 : got.error());
+    RaiseTableError(flags_, TableError::kRead, name_, got.ok() ? 0 : got.error());
     buffer_ = BlankRecord(fields_, record_length_);  // the handler let us go on: blanks
   }
   state_ = BufferState::kClean;
@@ -260,7 +260,7 @@ void Table::WriteBack(bool raise) {
     return;
   }
   state_ = BufferState::kNotRead;  // the change is lost; read what the file holds
-  if (raise) RaiseTableError(flags_, dbfntx::kWrite, name_, put.ok() ? 0 : put.error());
+  if (raise) RaiseTableError(flags_, TableError::kWrite, name_, put.ok() ? 0 : put.error());
 }
 
 void Table::Commit() {
@@ -467,7 +467,7 @@ bool Table::Append(bool release_locks) {
     // A failed append is a failed append for the callers that only look at
     // the network-error flag (the retrying append helper among them).
     flags_.net_error = true;
-    RaiseTableError(flags_, dbfntx::kWrite, name_, put.ok() ? 0 : put.error());
+    RaiseTableError(flags_, TableError::kWrite, name_, put.ok() ? 0 : put.error());
     GoEnd();
     return false;
   }
@@ -484,7 +484,7 @@ bool Table::CopyTo(std::string_view target) {
   opts.share = platform::Share::kExclusive;
   opts.disposition = platform::Disposition::kCreateAlways;
   std::unique_ptr<platform::File> out = core::OpenAskingAgain(
-      env_, name, opts, [&](int os_code) { return RaiseTableError(flags_, dbfntx::kCreate, name, os_code); });
+      env_, name, opts, [&](int os_code) { return RaiseTableError(flags_, TableError::kCreate, name, os_code); });
   if (!out) return false;
 
   const platform::LocalTime now = env_.Now();
@@ -492,7 +492,7 @@ bool Table::CopyTo(std::string_view target) {
   auto put = out->WriteAt(0, image);
   out.reset();
   if (!put.ok() || put.value() != image.size()) {
-    RaiseTableError(flags_, dbfntx::kWrite, name, put.ok() ? 0 : put.error());
+    RaiseTableError(flags_, TableError::kWrite, name, put.ok() ? 0 : put.error());
     return false;
   }
 
