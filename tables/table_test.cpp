@@ -418,6 +418,45 @@ TEST_F(TableTest, WorkAreasAndAliases) {
   EXPECT_EQ(wa().AreaOf("as"), 0);
 }
 
+// The catalogue is what error.log and the error report show: every kind's
+// code, generic code, text and choices, as the suite's other programs know
+// them.
+TEST(TableErrorCatalogue, EveryKindKeepsItsCodeTextAndChoices) {
+  struct Case {
+    TableError kind;
+    int subcode;
+    int gen_code;
+    const char* description;
+    bool can_retry, can_default;
+  };
+  const Case cases[] = {
+      {TableError::kTableOpen, 1001, core::gen::kOpen, "Open error", true, true},
+      {TableError::kIndexOpen, 1003, core::gen::kOpen, "Open error", true, true},
+      {TableError::kCreate, 1004, core::gen::kCreate, "Create error", true, true},
+      {TableError::kRead, 1010, core::gen::kRead, "Read error", false, false},
+      {TableError::kWrite, 1011, core::gen::kWrite, "Write error", false, false},
+      {TableError::kCorruption, 1012, core::gen::kCorruption, "Corruption detected", false, false},
+      {TableError::kDataType, 1020, core::gen::kDataType, "Data type error", false, true},
+      {TableError::kDataWidth, 1021, core::gen::kDataWidth, "Data width error", false, true},
+      {TableError::kLockRequired, 1022, core::gen::kLockRequired, "Lock required", false, false},
+      {TableError::kAppendLock, 1024, core::gen::kAppendLock, "Append lock failed", false, true},
+      {TableError::kReadOnly, 1025, core::gen::kReadOnly, "Write not allowed", false, false},
+      {TableError::kLockFailure, 1038, core::gen::kLock, "Lock Failure", false, false},
+  };
+  for (const Case& c : cases) {
+    const core::ErrorRecord e = MakeTableError(c.kind, "22\\03\\as.dbf", 32);
+    EXPECT_EQ(e.subsystem, "DBFNTX") << c.subcode;
+    EXPECT_EQ(e.subcode, c.subcode);
+    EXPECT_EQ(TableSubcode(c.kind), c.subcode);
+    EXPECT_EQ(e.gen_code, c.gen_code) << c.subcode;
+    EXPECT_EQ(e.description, c.description) << c.subcode;
+    EXPECT_EQ(e.can_retry, c.can_retry) << c.subcode;
+    EXPECT_EQ(e.can_default, c.can_default) << c.subcode;
+    EXPECT_EQ(e.file_name, "22\\03\\as.dbf") << c.subcode;
+    EXPECT_EQ(e.os_code, 32) << c.subcode;
+  }
+}
+
 // The kinds the error report absorbs without a word still leave their trace
 // in the engine: the network-error flag, set by the engine's own error path.
 TEST_F(TableTest, SilentKindsAnsweredWithDefaultSetTheNetworkErrorFlag) {
