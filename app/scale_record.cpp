@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/number_format.h"
+#include "platform/cp852.h"
 
 namespace skelbo2::app {
 namespace {
@@ -24,19 +25,10 @@ constexpr size_t kPriceWidth = 6;
 // Code page 852 byte -> plain capital, 0 where the byte stays as it is.
 constexpr std::array<char, 256> MakeReplacements() {
   std::array<char, 256> t{};
-  auto set = [&t](unsigned char upper, unsigned char lower, char plain) {
-    t[upper] = plain;
-    t[lower] = plain;
-  };
-  set(0xA4, 0xA5, 'A');
-  set(0x8F, 0x86, 'C');
-  set(0xA8, 0xA9, 'E');
-  set(0x9D, 0x88, 'L');
-  set(0xE3, 0xE4, 'N');
-  set(0xE0, 0xA2, 'O');
-  set(0x97, 0x98, 'S');
-  set(0xBD, 0xBE, 'Z');
-  set(0x8D, 0xAB, 'Z');
+  for (const platform::PolishLetter& letter : platform::kPolishLetters) {
+    t[letter.capital] = letter.plain;
+    t[letter.small] = letter.plain;
+  }
   return t;
 }
 constexpr std::array<char, 256> kReplacements = MakeReplacements();

@@ -45,9 +45,9 @@ void CheckFormat(std::string_view bytes) {
 
 void CheckErrors(const std::vector<skelbo2::core::ErrorRecord>& errors) {
   for (const auto& e : errors) {
-    FUZZ_CHECK(e.subsystem == tables::dbfntx::kSubsystem);
-    FUZZ_CHECK(e.subcode == tables::dbfntx::kTableOpen || e.subcode == tables::dbfntx::kRead ||
-               e.subcode == tables::dbfntx::kCorruption);
+    FUZZ_CHECK(e.subsystem == tables::kTableSubsystem);
+    FUZZ_CHECK(e.subcode == tables::TableSubcode(tables::TableError::kTableOpen) || e.subcode == tables::TableSubcode(tables::TableError::kRead) ||
+               e.subcode == tables::TableSubcode(tables::TableError::kCorruption));
     FUZZ_CHECK(e.file_name.find('/') == std::string::npos);  // the program's name, never a host path
   }
 }

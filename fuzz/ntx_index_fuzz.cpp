@@ -39,9 +39,9 @@ void WriteTableOnce() {
 
 void CheckErrors(const std::vector<skelbo2::core::ErrorRecord>& errors) {
   for (const auto& e : errors) {
-    FUZZ_CHECK(e.subsystem == tables::dbfntx::kSubsystem);
-    FUZZ_CHECK(e.subcode == tables::dbfntx::kIndexOpen || e.subcode == tables::dbfntx::kRead ||
-               e.subcode == tables::dbfntx::kCorruption);
+    FUZZ_CHECK(e.subsystem == tables::kTableSubsystem);
+    FUZZ_CHECK(e.subcode == tables::TableSubcode(tables::TableError::kIndexOpen) || e.subcode == tables::TableSubcode(tables::TableError::kRead) ||
+               e.subcode == tables::TableSubcode(tables::TableError::kCorruption));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "pdf/pdf_line.h"
 
+#include "platform/cp852.h"
+
 namespace skelbo2::pdf {
 namespace {
 
@@ -21,6 +23,19 @@ struct AccentMark {
 // standard encoding; marks of capitals sit one point higher.
 constexpr AccentMark kMarks[kAccentCount] = {
     {'\xC2', "22", 1}, {'\xC2', "22", 0}, {'\xCE', "23.5", 0}, {'\xC7', "22", 1}, {'\xC7', "22", 0}};
+
+// The stroked L of the standard encoding.
+char StrokedL(bool capital) { return capital ? '\xE8' : '\xF8'; }
+
+// The mark table of an accent drawn apart from its letter (every accent but
+// the stroke).
+Accent MarkOf(platform::PolishAccent accent, bool capital) {
+  switch (accent) {
+    case platform::PolishAccent::kOgonek: return kOgonek;
+    case platform::PolishAccent::kDotAbove: return capital ? kDotCapital : kDotSmall;
+    default: return capital ? kAcuteCapital : kAcuteSmall;
+  }
+}
 
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
@@ -147,34 +162,27 @@ std::string ConvertLine(LineState& st, std::string_view line) {
       i += 3;
       continue;
     }
+    if (const platform::PolishLetter* letter = platform::FindPolishLetter(static_cast<uint8_t>(c))) {
+      const bool capital = c == letter->capital;
+      if (letter->accent == platform::PolishAccent::kStroke) {
+        out += StrokedL(capital);  // a letter of the encoding itself: no mark
+      } else {
+        out += capital ? letter->plain : platform::AsciiLower(letter->plain);
+        mark(MarkOf(letter->accent, capital), i);
+      }
+      ++i;
+      continue;
+    }
     switch (c) {
-      case 0xA4: out += 'A'; mark(kOgonek, i); break;
-      case 0xA5: out += 'a'; mark(kOgonek, i); break;
-      case 0x8F: out += 'C'; mark(kAcuteCapital, i); break;
-      case 0x86: out += 'c'; mark(kAcuteSmall, i); break;
-      case 0xA8: out += 'E'; mark(kOgonek, i); break;
-      case 0xA9: out += 'e'; mark(kOgonek, i); break;
       case 'L':
       case 'l':
         if (at(i + 1) == 0x08 && at(i + 2) == '/') {
-          out += c == 'L' ? '\xE8' : '\xF8';  // the stroked L in the standard encoding
+          out += StrokedL(c == 'L');
           i += 3;
           continue;
         }
         out += static_cast<char>(c);
         break;
-      case 0x9D: out += '\xE8'; break;
-      case 0x88: out += '\xF8'; break;
-      case 0xE3: out += 'N'; mark(kAcuteCapital, i); break;
-      case 0xE4: out += 'n'; mark(kAcuteSmall, i); break;
-      case 0xE0: out += 'O'; mark(kAcuteCapital, i); break;
-      case 0xA2: out += 'o'; mark(kAcuteSmall, i); break;
-      case 0x97: out += 'S'; mark(kAcuteCapital, i); break;
-      case 0x98: out += 's'; mark(kAcuteSmall, i); break;
-      case 0xBD: out += 'Z'; mark(kDotCapital, i); break;
-      case 0xBE: out += 'z'; mark(kDotSmall, i); break;
-      case 0x8D: out += 'Z'; mark(kAcuteCapital, i); break;
-      case 0xAB: out += 'z'; mark(kAcuteSmall, i); break;
       case 0xC4: out += '\xD0'; break;  // box-drawing line: the dash of the standard encoding
       case 0xAE:
       case 0xAF:

@@ -12,6 +12,7 @@
 // 0xF5; it maps back to 0xF5, the text character.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +56,40 @@ constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<ch
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string AsciiUpper(std::string_view text);
 std::string AsciiLower(std::string_view text);
+
+// The accent that makes a Polish letter of a plain one.
+enum class PolishAccent : uint8_t { kOgonek, kAcute, kStroke, kDotAbove };
+
+// One of the nine Polish letters: its capital and small byte in code page 852,
+// the plain capital it is written on, and its accent. Case folding, the plain
+// capitals of the scale record, printer overstrikes and the PDF's accent
+// marks all derive from this one table.
+struct PolishLetter {
+  uint8_t capital;
+  uint8_t small;
+  char plain;
+  PolishAccent accent;
+};
+
+inline constexpr std::array<PolishLetter, 9> kPolishLetters{{
+    {0xA4, 0xA5, 'A', PolishAccent::kOgonek},
+    {0x8F, 0x86, 'C', PolishAccent::kAcute},
+    {0xA8, 0xA9, 'E', PolishAccent::kOgonek},
+    {0x9D, 0x88, 'L', PolishAccent::kStroke},
+    {0xE3, 0xE4, 'N', PolishAccent::kAcute},
+    {0xE0, 0xA2, 'O', PolishAccent::kAcute},
+    {0x97, 0x98, 'S', PolishAccent::kAcute},
+    {0x8D, 0xAB, 'Z', PolishAccent::kAcute},
+    {0xBD, 0xBE, 'Z', PolishAccent::kDotAbove},
+}};
+
+// The Polish letter whose capital or small byte this is; nullptr for any other
+// byte.
+constexpr const PolishLetter* FindPolishLetter(uint8_t byte) {
+  for (const PolishLetter& letter : kPolishLetters)
+    if (letter.capital == byte || letter.small == byte) return &letter;
+  return nullptr;
+}
 
 // The system's USUN_SPACJE: the text with every blank (0x20) removed.
 std::string RemoveBlanks(std::string_view text);

@@ -48,6 +48,51 @@ TEST(Cp852, RoundTripThroughUtf8) {
   EXPECT_EQ(Utf8ToCp852(Cp852ToUtf8(all.substr(0x20))), all.substr(0x20));
 }
 
+TEST(PolishLetters, TableAgreesWithCodePage) {
+  // Each letter's capital and small, as the code page shows them, with the
+  // plain capital and the accent; in the table's order.
+  struct Case {
+    const char* capital;
+    const char* small;
+    char plain;
+    PolishAccent accent;
+  } cases[] = {
+      {"Ą", "ą", 'A', PolishAccent::kOgonek}, {"Ć", "ć", 'C', PolishAccent::kAcute},
+      {"Ę", "ę", 'E', PolishAccent::kOgonek}, {"Ł", "ł", 'L', PolishAccent::kStroke},
+      {"Ń", "ń", 'N', PolishAccent::kAcute},  {"Ó", "ó", 'O', PolishAccent::kAcute},
+      {"Ś", "ś", 'S', PolishAccent::kAcute},  {"Ź", "ź", 'Z', PolishAccent::kAcute},
+      {"Ż", "ż", 'Z', PolishAccent::kDotAbove},
+  };
+  ASSERT_EQ(std::size(cases), kPolishLetters.size());
+  for (size_t k = 0; k < kPolishLetters.size(); ++k) {
+    const PolishLetter& letter = kPolishLetters[k];
+    const Case& want = cases[k];
+    EXPECT_EQ(Cp852ToUtf8(std::string(1, static_cast<char>(letter.capital))), want.capital) << k;
+    EXPECT_EQ(Cp852ToUtf8(std::string(1, static_cast<char>(letter.small))), want.small) << k;
+    EXPECT_EQ(letter.plain, want.plain) << k;
+    EXPECT_EQ(letter.accent, want.accent) << k;
+    // Capital and small are one letter in two cases: in Unicode the small
+    // follows its capital (0x20 after it for the Latin-1 O acute).
+    const char32_t capital = Cp852ToUnicode(letter.capital);
+    EXPECT_EQ(Cp852ToUnicode(letter.small), capital < 0x100 ? capital + 0x20 : capital + 1) << k;
+    EXPECT_EQ(FindPolishLetter(letter.capital), &letter) << k;
+    EXPECT_EQ(FindPolishLetter(letter.small), &letter) << k;
+  }
+}
+
+TEST(PolishLetters, NoOtherByteIsOne) {
+  int found = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (FindPolishLetter(static_cast<uint8_t>(b)) == nullptr) continue;
+    ++found;
+    // Every byte the table knows is a letter outside ASCII.
+    EXPECT_GE(b, 0x80) << b;
+  }
+  EXPECT_EQ(found, 18);
+  static_assert(FindPolishLetter(0xBE)->plain == 'Z');
+  static_assert(FindPolishLetter('z') == nullptr);
+}
+
 TEST(RemoveBlanks, RemovesEveryBlank) {
   EXPECT_EQ(RemoveBlanks(" a b "), "ab");
   EXPECT_EQ(RemoveBlanks(""), "");

@@ -11,6 +11,7 @@
 #include "console/error_report.h"
 #include "core/error.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 #include "platform/env.h"
 #include "platform/page_bitmap.h"
 #include "print/print_file.h"
@@ -40,25 +41,19 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The code page 852 letter of an overstrike, or nothing when the letter has
 // none (the letter and the accent then print as they are).
 std::optional<char> OverstrikeLetter(char letter, char accent) {
-  switch (letter) {
-    case 'a': return '\xA5';
-    case 'A': return '\xA4';
-    case 'c': return '\x86';
-    case 'C': return '\x8F';
-    case 'e': return '\xA9';
-    case 'E': return '\xA8';
-    case 'l': return '\x88';
-    case 'L': return '\x9D';
-    case 'n': return '\xE4';
-    case 'N': return '\xE3';
-    case 'o': return '\xA2';
-    case 'O': return '\xE0';
-    case 's': return '\x98';
-    case 'S': return '\x97';
-    case 'z': return accent == '.' ? '\xBE' : '\xAB';
-    case 'Z': return accent == '.' ? '\x8D' : '\xBD';
-    default: return std::nullopt;
+  const char plain = platform::AsciiUpper(letter);
+  const bool small = plain != letter;
+  // Z has two Polish letters. On a small z a "." gives the dot above and any
+  // other accent the acute; on a capital Z the other way round, as the suite's
+  // reports write them.
+  const bool dot_above = (accent == '.') == small;
+  const platform::PolishLetter* found = nullptr;
+  for (const platform::PolishLetter& candidate : platform::kPolishLetters) {
+    if (candidate.plain != plain) continue;
+    if (!found || (candidate.accent == platform::PolishAccent::kDotAbove) == dot_above) found = &candidate;
   }
+  if (!found) return std::nullopt;
+  return static_cast<char>(small ? found->small : found->capital);
 }
 
 // A decimal field of the bitmap escape: leading blanks, a sign, digits (a

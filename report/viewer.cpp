@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <map>
 #include <span>
 #include <string_view>
 
@@ -62,13 +61,6 @@ uint64_t LineStartBefore(platform::File& file, uint64_t end) {
 // Rows of one line begin every 998 bytes from its start; a line of m bytes
 // (without its CR LF) is max(1, ceil(m / 998)) rows.
 uint64_t RowsUpTo(uint64_t bytes) { return (bytes + kViewerMaxRow - 1) / kViewerMaxRow; }
-
-// The key table of this runtime: the scrolling keys at first use, then
-// whatever other modules add.
-struct ViewerCommands {
-  std::map<int, ViewerCommand> table;
-  bool filled = false;
-};
 
 ViewerState& Viewer() {
   ViewerState* v = core::rt().Find<ViewerState>();
@@ -131,34 +123,43 @@ void AskForPdf(ViewerState&, KeyLoopState& k) {
   console::StuffKeys("\x1b");
 }
 
-std::map<int, ViewerCommand>& Commands() {
-  ViewerCommands& c = core::rt().Get<ViewerCommands>();
-  if (!c.filled) {
-    c.filled = true;
-    namespace key = platform::key;
-    c.table.emplace(key::kUp, LineUp);
-    c.table.emplace(key::kPgUp, PageUp);
-    c.table.emplace(key::kDown, LineDown);
-    c.table.emplace(key::kPgDn, PageDown);
-    c.table.emplace(key::kCtrlPgUp, FileTop);
-    c.table.emplace(key::kCtrlPgDn, LastPage);
-    c.table.emplace(key::kRight, ColumnsRight);
-    c.table.emplace(key::kLeft, ColumnsLeft);
-    c.table.emplace(key::kEnd, FarRight);
-    c.table.emplace(key::kHome, FarLeft);
-    c.table.emplace(key::kEnter, FirstColumn);
-    c.table.emplace(key::kAltP, AskForPdf);
-    c.table.emplace(key::kF5, PrintWholeFile);
-    c.table.emplace(key::kAltF5, PrintRange);
-    c.table.emplace(key::kCtrlF5, PrintAfterBlankLines);
-    c.table.emplace(key::kAltE, SendByMail);
-    c.table.emplace(key::kAltW, CopyAndEdit);
-    c.table.emplace(key::kAltT, CopyToText);
-    c.table.emplace(key::kAltB, CopyTable);
-    // The calculator puts the screen back itself: no repaint follows.
-    c.table.emplace(key::kAltK, [](ViewerState&, KeyLoopState&) { console::OpenCalculator(); });
-  }
-  return c.table;
+// The calculator puts the screen back itself: no repaint follows.
+void Calculate(ViewerState&, KeyLoopState&) { console::OpenCalculator(); }
+
+struct KeyCommand {
+  int key;
+  ViewerCommand command;
+};
+
+// The key loop's keys and their commands.
+constexpr KeyCommand kKeyCommands[] = {
+    {platform::key::kUp, LineUp},
+    {platform::key::kPgUp, PageUp},
+    {platform::key::kDown, LineDown},
+    {platform::key::kPgDn, PageDown},
+    {platform::key::kCtrlPgUp, FileTop},
+    {platform::key::kCtrlPgDn, LastPage},
+    {platform::key::kRight, ColumnsRight},
+    {platform::key::kLeft, ColumnsLeft},
+    {platform::key::kEnd, FarRight},
+    {platform::key::kHome, FarLeft},
+    {platform::key::kEnter, FirstColumn},
+    {platform::key::kAltP, AskForPdf},
+    {platform::key::kF5, PrintWholeFile},
+    {platform::key::kAltF5, PrintRange},
+    {platform::key::kCtrlF5, PrintAfterBlankLines},
+    {platform::key::kAltE, SendByMail},
+    {platform::key::kAltW, CopyAndEdit},
+    {platform::key::kAltT, CopyToText},
+    {platform::key::kAltB, CopyTable},
+    {platform::key::kAltK, Calculate},
+};
+
+// The command of a key, null for a key the loop does not know.
+ViewerCommand CommandOf(int key) {
+  for (const KeyCommand& entry : kKeyCommands)
+    if (entry.key == key) return entry.command;
+  return nullptr;
 }
 
 // The row as shown from the horizontal offset: up to 80 bytes from the
@@ -322,13 +323,11 @@ int RunKeyLoop() {
   KeyLoopState k;
   core::ScopedValue<KeyLoopState> installed(k);
   while (v.keypress != platform::key::kEsc) {
-    auto& table = Commands();
-    auto it = table.find(v.keypress);
-    if (it == table.end()) {
+    const ViewerCommand command = CommandOf(v.keypress);
+    if (command == nullptr) {
       v.keypress = console::ReadKey(0);
       continue;
     }
-    ViewerCommand command = it->second;  // a command may change the table
     command(v, k);
     v.keypress = PaintWindow();
   }

@@ -12,10 +12,10 @@
 // holding the rest; a last line without CR LF is one row (or pieces) with all
 // its bytes. Nothing of the file is ever skipped.
 //
-// State. ViewTextFile installs a ViewerState for its callees (FillWindow,
-// PaintWindow, the key loop and its commands) and removes it when it returns;
-// the key loop installs a KeyLoopState the same way. Both are found with
-// rt().Find<T>().
+// State (viewer_state.h). ViewTextFile installs a ViewerState for its callees
+// (FillWindow, PaintWindow, the key loop and its commands) and removes it when
+// it returns; the key loop installs a KeyLoopState the same way. Both are found
+// with rt().Find<T>().
 //
 // Key loop. RunKeyLoop reads keys until Esc. The keys it knows are a table of
 // (key code, command): the scrolling keys; the print commands F5, Alt-F5 and
@@ -26,54 +26,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/env.h"
+#include "report/viewer_state.h"
 
 namespace skelbo2::report {
-
-inline constexpr size_t kViewerReadBlock = 1000;  // ReadRow's read buffer (print::kLineWindow)
-inline constexpr size_t kViewerMaxRow = 998;      // bytes of text in one window row (print::kLinePiece)
-inline constexpr size_t kViewerScanBlock = 800;   // Rewind's backward scan buffer
-inline constexpr int kViewerMaxOffset = 800;      // the largest horizontal offset
-
-// An open file read through a position of its own, like a DOS file handle.
-struct TextHandle {
-  std::unique_ptr<platform::File> file;
-  uint64_t pos = 0;
-};
-
-// The viewer's values, alive while ViewTextFile runs.
-struct ViewerState {
-  std::string file;   // the file shown, as the program names it
-  bool help = false;  // "POMOC.TXT": help layout
-  int top = 0, left = 0, bottom = 23, right = 79;
-  int first_line = 1;
-  int rows = 24;  // rows in the window: 24, or 23 in the help layout
-  int columns = 80;
-  std::vector<uint64_t> row_offsets;   // offset at which each row begins
-  std::vector<std::string> row_texts;  // text of each row, without its line end
-  TextHandle handle;
-  uint64_t file_size = 0;      // file size, taken once at opening
-  int first_column = 1;        // 1-based position in each line of the first column shown
-  int painted_column = 1;      // first_column at the last paint
-  int64_t painted_offset = 0;  // row_offsets[0] at the last paint; -1 forces a repaint
-  bool painted = false;        // painted at least once
-  int keypress = 0;
-  int paint_row = 0;
-};
-
-// The key loop's values, alive while RunKeyLoop runs.
-struct KeyLoopState {
-  // The target of the copy commands, kept for the next one.
-  std::string copy_target = std::string(50, ' ');
-  std::string print_file;  // the print file of Alt-F5 and Ctrl-F5
-  int blank_lines = 0;     // blank lines before a Ctrl-F5 print
-};
 
 // --- Reading ------------------------------------------------------------------
 // The viewer's FREADLINE: reads the row at the handle's position and moves past
@@ -90,10 +48,7 @@ std::string ReadRow(TextHandle& handle);
 uint64_t Rewind(TextHandle& handle, int n, uint64_t position);
 
 // --- The window (viewer state installed by ViewTextFile) ---------------------
-// Fills the rows' offsets and texts from the file position; rows past the end
-// of the file get the file size and empty text. The position afterwards is past
-// the last row read.
-int FillWindow();
+// FillWindow, which the commands use too, is declared in viewer_state.h.
 // Paints the window when the top row or the horizontal offset changed since the
 // last paint (always the first time), polling the keyboard after each row;
 // otherwise polls once. Returns the key of the last poll, 0 when none.
@@ -108,9 +63,5 @@ int ViewTextFile(std::string_view name, int top = 0, int left = 0, int bottom = 
 
 // The system's PROCESS_KEY, the key loop: serves keys until Esc; returns 0.
 int RunKeyLoop();
-
-// A command of the key loop. It runs with the viewer and key-loop state
-// installed; afterwards the loop asks PaintWindow for the next key.
-using ViewerCommand = std::function<void(ViewerState&, KeyLoopState&)>;
 
 }  // namespace skelbo2::report

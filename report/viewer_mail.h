@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "report/viewer.h"
+#include "report/viewer_state.h"
 
 namespace skelbo2::report {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/viewer.h"
+#include "report/viewer_state.h"
 
 namespace skelbo2::report {
 

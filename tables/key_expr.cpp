@@ -7,6 +7,7 @@
 
 #include "core/date_format.h"
 #include "core/number_format.h"
+#include "platform/cp852.h"
 
 namespace skelbo2::tables {
 
@@ -15,32 +16,15 @@ using core::ValueKind;
 
 namespace {
 
-// Polish letters of code page 852: (lower, upper).
-constexpr std::array<std::pair<unsigned char, unsigned char>, 9> kPolishPairs{{
-    {0xA5, 0xA4},  // a ogonek
-    {0x86, 0x8F},  // c acute
-    {0xA9, 0xA8},  // e ogonek
-    {0x88, 0x9D},  // l stroke
-    {0xE4, 0xE3},  // n acute
-    {0xA2, 0xE0},  // o acute
-    {0x98, 0x97},  // s acute
-    {0xAB, 0x8D},  // z acute
-    {0xBE, 0xBD},  // z dot
-}};
-
 char UpperByte(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  for (auto [lo, up] : kPolishPairs) {
-    if (static_cast<unsigned char>(c) == lo) return static_cast<char>(up);
-  }
-  return c;
+  const platform::PolishLetter* letter = platform::FindPolishLetter(static_cast<unsigned char>(c));
+  return letter ? static_cast<char>(letter->capital) : c;
 }
 char LowerByte(char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  for (auto [lo, up] : kPolishPairs) {
-    if (static_cast<unsigned char>(c) == up) return static_cast<char>(lo);
-  }
-  return c;
+  const platform::PolishLetter* letter = platform::FindPolishLetter(static_cast<unsigned char>(c));
+  return letter ? static_cast<char>(letter->small) : c;
 }
 
 // Results are cut at this length, so that no expression can ask for

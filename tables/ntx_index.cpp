@@ -53,8 +53,8 @@ std::optional<NtxHeader> ParseNtxHeader(std::string_view b) {
   return h;
 }
 
-NtxIndex::OpenResult NtxIndex::Open(platform::Env& env, const std::string& name, bool read_only,
-                                    bool shared, const ExprSchema& schema) {
+NtxIndex::OpenResult NtxIndex::Open(platform::Env& env, EngineFlags& flags, const std::string& name,
+                                    bool read_only, bool shared, const ExprSchema& schema) {
   OpenResult result;
   platform::OpenOptions opts;
   opts.access = read_only ? platform::Access::kRead : platform::Access::kReadWrite;
@@ -62,7 +62,7 @@ NtxIndex::OpenResult NtxIndex::Open(platform::Env& env, const std::string& name,
   opts.disposition = platform::Disposition::kOpenExisting;
   int silent = 0;
   std::unique_ptr<platform::File> file = core::OpenAskingAgain(
-      env, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kIndexOpen, name, os_code); },
+      env, name, opts, [&](int os_code) { return RaiseTableError(flags, TableError::kIndexOpen, name, os_code); },
       [](int os_code) { return os_code == platform::dos::kSharingViolation; }, &silent);
   if (!file) {
     result.sharing_conflict = silent != 0;
@@ -78,17 +78,18 @@ NtxIndex::OpenResult NtxIndex::Open(platform::Env& env, const std::string& name,
   if (header) key_expr = KeyExpr::Compile(header->key_expr, schema);
   if (header && !header->for_expr.empty()) for_expr = KeyExpr::Compile(header->for_expr, schema);
   if (!header || !key_expr || (!header->for_expr.empty() && !for_expr)) {
-    RaiseTableError(dbfntx::kCorruption, name);
+    RaiseTableError(flags, TableError::kCorruption, name);
     return result;
   }
-  result.index.reset(new NtxIndex(std::move(file), name, std::move(*header), std::move(*key_expr), shared));
+  result.index.reset(new NtxIndex(flags, std::move(file), name, std::move(*header), std::move(*key_expr), shared));
   result.index->for_expr_ = std::move(for_expr);
   return result;
 }
 
-NtxIndex::NtxIndex(std::unique_ptr<platform::File> file, std::string name, NtxHeader header,
-                   KeyExpr key_expr, bool shared)
-    : file_(std::move(file)),
+NtxIndex::NtxIndex(EngineFlags& flags, std::unique_ptr<platform::File> file, std::string name,
+                   NtxHeader header, KeyExpr key_expr, bool shared)
+    : flags_(flags),
+      file_(std::move(file)),
       name_(std::move(name)),
       header_(std::move(header)),
       key_expr_(std::move(key_expr)),
@@ -118,7 +119,7 @@ void NtxIndex::Lock() {
   }
   auto s = file_->Lock(lock_offset_, 1, platform::LockKind::kShared, platform::LockWait::kWait);
   if (!s.ok()) {
-    RaiseTableError(dbfntx::kLockFailure, name_, s.error());
+    RaiseTableError(flags_, TableError::kLockFailure, name_, s.error());
     throw Fault{};
   }
   locked_ = true;
@@ -148,7 +149,7 @@ void NtxIndex::CheckHeader() {
 }
 
 void NtxIndex::Corrupt() {
-  RaiseTableError(dbfntx::kCorruption, name_);
+  RaiseTableError(flags_, TableError::kCorruption, name_);
   throw Fault{};
 }
 

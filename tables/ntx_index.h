@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "tables/engine_flags.h"
 #include "tables/key_expr.h"
 
 namespace skelbo2::tables {
@@ -100,7 +101,8 @@ class NtxIndex {
   // Opens the index named name (the program's name, ".ntx" already added),
   // with the table's access and sharing, compiles its expressions against
   // schema and raises open and corruption errors (Retry repeats the open).
-  static OpenResult Open(platform::Env& env, const std::string& name, bool read_only,
+  // Its errors go through the engine's error path with flags.
+  static OpenResult Open(platform::Env& env, EngineFlags& flags, const std::string& name, bool read_only,
                          bool shared, const ExprSchema& schema);
 
   const NtxHeader& header() const { return header_; }
@@ -140,7 +142,7 @@ class NtxIndex {
   };
   struct Fault {};  // a raised failure that ends the step
 
-  NtxIndex(std::unique_ptr<platform::File> file, std::string name, NtxHeader header,
+  NtxIndex(EngineFlags& flags, std::unique_ptr<platform::File> file, std::string name, NtxHeader header,
            KeyExpr key_expr, bool shared);
 
   void Lock();
@@ -168,6 +170,7 @@ class NtxIndex {
   template <typename StepFn>
   std::optional<uint32_t> RunStep(StepFn step);
 
+  EngineFlags& flags_;  // the engine's, for its error path
   std::unique_ptr<platform::File> file_;
   std::string name_;
   NtxHeader header_;

@@ -310,7 +310,7 @@ TEST_F(NtxTest, MissingOrHeldIndexLeavesRecordOrder) {
   Table& t = Open("as");
   EXPECT_FALSE(t.OrderListAdd("22\\NOSUCH"));
   ASSERT_EQ(errors_.size(), 2u);
-  EXPECT_EQ(errors_[0].subcode, dbfntx::kIndexOpen);
+  EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kIndexOpen));
   EXPECT_EQ(errors_[0].description, "Open error");
   EXPECT_EQ(errors_[0].file_name, "22\\nosuch.ntx");
   // The folder is missing too: Windows says so (3), POSIX only that the file is (2).
@@ -345,7 +345,7 @@ TEST_F(NtxTest, CorruptHeadersAreReported) {
     Table& t = Open("as");
     EXPECT_FALSE(t.OrderListAdd("as")) << what;
     ASSERT_EQ(errors_.size(), 1u) << what;
-    EXPECT_EQ(errors_[0].subcode, dbfntx::kCorruption) << what;
+    EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kCorruption)) << what;
     EXPECT_FALSE(errors_[0].can_retry || errors_[0].can_default) << what;
     EXPECT_EQ(Walk(t), (std::vector<uint32_t>{1, 2})) << what;
     wa().Close();
@@ -379,7 +379,7 @@ TEST_F(NtxTest, CorruptPagesEndTheWalkNeverCrash) {
     auto seen = Walk(t, 1000);
     EXPECT_LT(seen.size(), 1000u) << what;
     ASSERT_FALSE(errors_.empty()) << what;
-    EXPECT_EQ(errors_[0].subcode, dbfntx::kCorruption) << what;
+    EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kCorruption)) << what;
     EXPECT_TRUE(t.Eof()) << what;
     wa().Close();
   }
@@ -407,7 +407,7 @@ TEST_F(NtxTest, APageEnteredTwiceIsCorruptionNotARepeatedWalk) {
     const std::vector<uint32_t> seen = Walk(t, 1000);
     EXPECT_EQ(std::set<uint32_t>(seen.begin(), seen.end()).size(), seen.size()) << what;
     ASSERT_FALSE(errors_.empty()) << what;
-    EXPECT_EQ(errors_[0].subcode, dbfntx::kCorruption) << what;
+    EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kCorruption)) << what;
     EXPECT_TRUE(t.Eof()) << what;
     wa().Close();
   }

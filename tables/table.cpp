@@ -44,12 +44,11 @@ platform::OpenOptions OptionsFor(bool shared, bool read_only) {
 
 // Opens a file of the table, raising open errors; null after "Default" or a
 // sharing conflict (sharing_conflict set).
-std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, const std::string& name,
-                                              const platform::OpenOptions& opts,
-                                              bool& sharing_conflict) {
+std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, EngineFlags& flags, const std::string& name,
+                                              const platform::OpenOptions& opts, bool& sharing_conflict) {
   int silent = 0;
   auto file = core::OpenAskingAgain(
-      env, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kTableOpen, name, os_code); },
+      env, name, opts, [&](int os_code) { return RaiseTableError(flags, TableError::kTableOpen, name, os_code); },
       IsSharingConflict, &silent);
   if (silent != 0) sharing_conflict = true;
   return file;
@@ -110,13 +109,13 @@ std::unique_ptr<Table> Table::Open(platform::Env& env, EngineFlags& flags, std::
   t->read_only_ = read_only;
   const auto opts = OptionsFor(shared, read_only);
   bool conflict = false;
-  t->file_ = OpenTableFile(env, t->name_, opts, conflict);
+  t->file_ = OpenTableFile(env, flags, t->name_, opts, conflict);
   if (!t->file_ || !t->ReadStructure()) {
     flags.net_error = true;
     return nullptr;
   }
   if (t->header_.has_memo) {
-    t->memo_ = OpenTableFile(env, MemoFileName(t->name_, t->header_.version), opts, conflict);
+    t->memo_ = OpenTableFile(env, flags, MemoFileName(t->name_, t->header_.version), opts, conflict);
     if (!t->memo_) {
       flags.net_error = true;
       return nullptr;
@@ -137,9 +136,9 @@ bool Table::ReadStructure() {
       record_length_ = RecordLength(fields_);
       return true;
     }
-    core::ErrorRecord e = TableError(dbfntx::kCorruption, name_);
+    core::ErrorRecord e = MakeTableError(TableError::kCorruption, name_);
     e.can_retry = e.can_default = true;
-    if (RaiseFromEngine(e) != core::ErrorAnswer::kRetry) return false;
+    if (RaiseFromEngine(flags_, e) != core::ErrorAnswer::kRetry) return false;
   }
 }
 
@@ -177,11 +176,11 @@ void Table::FieldPut(int pos, const core::Value& value) {
   if (eof_) return;
   if (state_ == BufferState::kClean) {
     if (read_only_) {
-      RaiseTableError(dbfntx::kReadOnly, name_);
+      RaiseTableError(flags_, TableError::kReadOnly, name_);
       return;
     }
     if (shared_ && !file_locked_ && !IsLocked(recno_)) {
-      RaiseTableError(dbfntx::kLockRequired, name_);
+      RaiseTableError(flags_, TableError::kLockRequired, name_);
       return;
     }
   }
@@ -189,13 +188,13 @@ void Table::FieldPut(int pos, const core::Value& value) {
   std::string stored = buffer_.substr(f.offset, f.length);
   EncodeStatus status = EncodeField(f, value, stored.data());
   if (status == EncodeStatus::kWrongType) {
-    RaiseTableError(dbfntx::kDataType, name_);
+    RaiseTableError(flags_, TableError::kDataType, name_);
     return;
   }
   std::memcpy(buffer_.data() + f.offset, stored.data(), f.length);
   buffer_[0] = deleted_ ? kDeletedMark : kLiveMark;
   state_ = BufferState::kChanged;
-  if (status == EncodeStatus::kTooWide) RaiseTableError(dbfntx::kDataWidth, name_);
+  if (status == EncodeStatus::kTooWide) RaiseTableError(flags_, TableError::kDataWidth, name_);
 }
 
 // --- Records -------------------------------------------------------------------
@@ -239,7 +238,7 @@ void Table::EnsureRead() {
   buffer_.resize(record_length_);
   auto got = file_->ReadAt(RecordOffset(recno_), buffer_);
   if (!got.ok() || got.value() != record_length_) {
-    RaiseTableError(dbfntx::kRead, name_, got.ok() ? 0 : got.error());
+    RaiseTableError(flags_, TableError::kRead, name_, got.ok() ? 0 : got.error());
     buffer_ = BlankRecord(fields_, record_length_);  // the handler let us go on: blanks
   }
   state_ = BufferState::kClean;
@@ -261,7 +260,7 @@ void Table::WriteBack(bool raise) {
     return;
   }
   state_ = BufferState::kNotRead;  // the change is lost; read what the file holds
-  if (raise) RaiseTableError(dbfntx::kWrite, name_, put.ok() ? 0 : put.error());
+  if (raise) RaiseTableError(flags_, TableError::kWrite, name_, put.ok() ? 0 : put.error());
 }
 
 void Table::Commit() {
@@ -468,7 +467,7 @@ bool Table::Append(bool release_locks) {
     // A failed append is a failed append for the callers that only look at
     // the network-error flag (the retrying append helper among them).
     flags_.net_error = true;
-    RaiseTableError(dbfntx::kWrite, name_, put.ok() ? 0 : put.error());
+    RaiseTableError(flags_, TableError::kWrite, name_, put.ok() ? 0 : put.error());
     GoEnd();
     return false;
   }
@@ -485,7 +484,7 @@ bool Table::CopyTo(std::string_view target) {
   opts.share = platform::Share::kExclusive;
   opts.disposition = platform::Disposition::kCreateAlways;
   std::unique_ptr<platform::File> out = core::OpenAskingAgain(
-      env_, name, opts, [&](int os_code) { return RaiseTableError(dbfntx::kCreate, name, os_code); });
+      env_, name, opts, [&](int os_code) { return RaiseTableError(flags_, TableError::kCreate, name, os_code); });
   if (!out) return false;
 
   const platform::LocalTime now = env_.Now();
@@ -493,7 +492,7 @@ bool Table::CopyTo(std::string_view target) {
   auto put = out->WriteAt(0, image);
   out.reset();
   if (!put.ok() || put.value() != image.size()) {
-    RaiseTableError(dbfntx::kWrite, name, put.ok() ? 0 : put.error());
+    RaiseTableError(flags_, TableError::kWrite, name, put.ok() ? 0 : put.error());
     return false;
   }
 
@@ -547,7 +546,7 @@ bool Table::OrderListAdd(std::string_view name) {
     }
     schema.fields.push_back({f.name, kind});
   }
-  auto opened = NtxIndex::Open(env_, ProgramFileName(name, ".ntx"), read_only_, shared_, schema);
+  auto opened = NtxIndex::Open(env_, flags_, ProgramFileName(name, ".ntx"), read_only_, shared_, schema);
   if (!opened.index) {
     if (opened.sharing_conflict) flags_.net_error = true;
     OrderListClear();

@@ -32,16 +32,11 @@
 #include "core/value.h"
 #include "platform/env.h"
 #include "tables/dbf_format.h"
+#include "tables/engine_flags.h"
 #include "tables/lock_layout.h"
 #include "tables/ntx_index.h"
 
 namespace skelbo2::tables {
-
-// Engine-wide switches and the global network-error flag; owned by WorkAreas.
-struct EngineFlags {
-  bool net_error = false;     // set when the last open or append failed
-  bool hide_deleted = true;   // moves pass over records carrying the deletion mark
-};
 
 class Table {
  public:

@@ -1,62 +1,74 @@
 #include "tables/table_errors.h"
 
+#include <iterator>
+
 #include "platform/cp852.h"
 #include "platform/name_mapping.h"
 #include "platform/result.h"
-#include "tables/work_areas.h"
 
 namespace skelbo2::tables {
 
 namespace {
 
 struct Kind {
+  TableError kind;
   int subcode;
   int gen_code;
   const char* description;
   bool can_retry, can_default;
 };
+// In the order of TableError.
 constexpr Kind kKinds[] = {
-    {dbfntx::kTableOpen, core::gen::kOpen, "Open error", true, true},
-    {dbfntx::kIndexOpen, core::gen::kOpen, "Open error", true, true},
-    {dbfntx::kCreate, core::gen::kCreate, "Create error", true, true},
-    {dbfntx::kRead, core::gen::kRead, "Read error", false, false},
-    {dbfntx::kWrite, core::gen::kWrite, "Write error", false, false},
-    {dbfntx::kCorruption, core::gen::kCorruption, "Corruption detected", false, false},
-    {dbfntx::kDataType, core::gen::kDataType, "Data type error", false, true},
-    {dbfntx::kDataWidth, core::gen::kDataWidth, "Data width error", false, true},
-    {dbfntx::kLockRequired, core::gen::kLockRequired, "Lock required", false, false},
-    {dbfntx::kAppendLock, core::gen::kAppendLock, "Append lock failed", false, true},
-    {dbfntx::kReadOnly, core::gen::kReadOnly, "Write not allowed", false, false},
-    {dbfntx::kLockFailure, core::gen::kLock, "Lock Failure", false, false},
+    {TableError::kTableOpen, 1001, core::gen::kOpen, "Open error", true, true},
+    {TableError::kIndexOpen, 1003, core::gen::kOpen, "Open error", true, true},
+    {TableError::kCreate, 1004, core::gen::kCreate, "Create error", true, true},
+    {TableError::kRead, 1010, core::gen::kRead, "Read error", false, false},
+    {TableError::kWrite, 1011, core::gen::kWrite, "Write error", false, false},
+    {TableError::kCorruption, 1012, core::gen::kCorruption, "Corruption detected", false, false},
+    {TableError::kDataType, 1020, core::gen::kDataType, "Data type error", false, true},
+    {TableError::kDataWidth, 1021, core::gen::kDataWidth, "Data width error", false, true},
+    {TableError::kLockRequired, 1022, core::gen::kLockRequired, "Lock required", false, false},
+    {TableError::kAppendLock, 1024, core::gen::kAppendLock, "Append lock failed", false, true},
+    {TableError::kReadOnly, 1025, core::gen::kReadOnly, "Write not allowed", false, false},
+    {TableError::kLockFailure, 1038, core::gen::kLock, "Lock Failure", false, false},
 };
+
+constexpr bool InKindOrder() {
+  for (size_t i = 0; i < std::size(kKinds); ++i)
+    if (static_cast<size_t>(kKinds[i].kind) != i) return false;
+  return true;
+}
+static_assert(InKindOrder(), "the catalogue lists the kinds in their order");
+
+const Kind& KindOf(TableError kind) { return kKinds[static_cast<size_t>(kind)]; }
 
 }  // namespace
 
-core::ErrorRecord TableError(int subcode, std::string_view file_name, int os_code) {
+int TableSubcode(TableError kind) { return KindOf(kind).subcode; }
+
+core::ErrorRecord MakeTableError(TableError kind, std::string_view file_name, int os_code) {
+  const Kind& k = KindOf(kind);
   core::ErrorRecord e;
-  e.subsystem = dbfntx::kSubsystem;
-  e.subcode = subcode;
+  e.subsystem = std::string(kTableSubsystem);
+  e.subcode = k.subcode;
   e.file_name = std::string(file_name);
   e.os_code = os_code;
-  for (const Kind& k : kKinds) {
-    if (k.subcode != subcode) continue;
-    e.gen_code = k.gen_code;
-    e.description = k.description;
-    e.can_retry = k.can_retry;
-    e.can_default = k.can_default;
-  }
+  e.gen_code = k.gen_code;
+  e.description = k.description;
+  e.can_retry = k.can_retry;
+  e.can_default = k.can_default;
   return e;
 }
 
-core::ErrorAnswer RaiseTableError(int subcode, std::string_view file_name, int os_code) {
-  return RaiseFromEngine(TableError(subcode, file_name, os_code));
+core::ErrorAnswer RaiseTableError(EngineFlags& flags, TableError kind, std::string_view file_name, int os_code) {
+  return RaiseFromEngine(flags, MakeTableError(kind, file_name, os_code));
 }
 
-core::ErrorAnswer RaiseFromEngine(const core::ErrorRecord& e) {
+core::ErrorAnswer RaiseFromEngine(EngineFlags& flags, const core::ErrorRecord& e) {
   const core::ErrorAnswer answer = core::Raise(e);
   const bool silent_kind = (e.gen_code == core::gen::kOpen && e.os_code == platform::dos::kSharingViolation) ||
                            e.gen_code == core::gen::kAppendLock;
-  if (silent_kind && answer == core::ErrorAnswer::kDefault) Areas().set_net_error(true);
+  if (silent_kind && answer == core::ErrorAnswer::kDefault) flags.net_error = true;
   return answer;
 }
 

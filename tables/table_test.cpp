@@ -150,12 +150,12 @@ TEST_F(TableTest, ReplaceErrors) {
     int code;
   };
   const Case cases[] = {
-      {true, false, false, Value("X"), 1, dbfntx::kLockRequired},
-      {false, true, false, Value("X"), 1, dbfntx::kReadOnly},
-      {true, true, false, Value("X"), 1, dbfntx::kReadOnly},
-      {false, false, false, Value::Num(1), 1, dbfntx::kDataType},
-      {true, false, true, Value("1"), 3, dbfntx::kDataType},
-      {false, false, false, Value(true), 4, dbfntx::kDataType},
+      {true, false, false, Value("X"), 1, TableSubcode(TableError::kLockRequired)},
+      {false, true, false, Value("X"), 1, TableSubcode(TableError::kReadOnly)},
+      {true, true, false, Value("X"), 1, TableSubcode(TableError::kReadOnly)},
+      {false, false, false, Value::Num(1), 1, TableSubcode(TableError::kDataType)},
+      {true, false, true, Value("1"), 3, TableSubcode(TableError::kDataType)},
+      {false, false, false, Value(true), 4, TableSubcode(TableError::kDataType)},
   };
   for (const Case& c : cases) {
     errors_.clear();
@@ -182,7 +182,7 @@ TEST_F(TableTest, TooWideNumberLeavesAsterisks) {
   t.FieldPut(3, Value::Num(123456789.0));
   wa().Close();
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].subcode, dbfntx::kDataWidth);
+  EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kDataWidth));
   EXPECT_EQ(errors_[0].description, "Data width error");
   EXPECT_EQ(Bytes().substr(testkit::DbfRecordOffset(kFields, 1) + 34, 10), "**********");
 }
@@ -193,7 +193,7 @@ TEST_F(TableTest, OpenErrors) {
   EXPECT_FALSE(wa().Use("22\\03\\MISSING", "", true));
   EXPECT_TRUE(wa().net_error());
   ASSERT_EQ(errors_.size(), 2u);
-  EXPECT_EQ(errors_[0].subcode, dbfntx::kTableOpen);
+  EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kTableOpen));
   EXPECT_EQ(errors_[0].gen_code, core::gen::kOpen);
   EXPECT_EQ(errors_[0].description, "Open error");
   EXPECT_EQ(errors_[0].file_name, "22\\03\\missing.dbf");
@@ -238,7 +238,7 @@ TEST_F(TableTest, CorruptTablesAreReportedNeverCrash) {
     EXPECT_FALSE(wa().Use("bad", "", true)) << what;
     EXPECT_TRUE(wa().net_error()) << what;
     ASSERT_EQ(errors_.size(), 1u) << what;
-    EXPECT_EQ(errors_[0].subcode, dbfntx::kCorruption) << what;
+    EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kCorruption)) << what;
     EXPECT_EQ(errors_[0].description, "Corruption detected");
     EXPECT_TRUE(errors_[0].can_retry && errors_[0].can_default);
   }
@@ -274,7 +274,7 @@ TEST_F(TableTest, ARecordCutShortIsAReadError) {
   testkit::TruncateFile(Path("as.dbf"), testkit::DbfRecordOffset(kFields, 2) + 10);
   EXPECT_EQ(t.FieldGet(1), Value(std::string(13, ' ')));
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].subcode, dbfntx::kRead);
+  EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kRead));
   EXPECT_FALSE(errors_[0].can_retry || errors_[0].can_default);
 }
 
@@ -375,7 +375,7 @@ TEST_F(TableTest, AFullDiskDuringAppendOrCopyIsAFailureNotASuccess) {
   EXPECT_FALSE(t.CopyTo("kopia"));
   EXPECT_TRUE(t.Eof()) << "the source is left at its end";
   ASSERT_FALSE(errors_.empty());
-  EXPECT_EQ(errors_[0].subcode, dbfntx::kWrite);
+  EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kWrite));
 
   // A refused append write sets the network-error flag like any failed append.
   errors_.clear();
@@ -384,7 +384,7 @@ TEST_F(TableTest, AFullDiskDuringAppendOrCopyIsAFailureNotASuccess) {
   EXPECT_TRUE(wa().net_error());
   EXPECT_TRUE(t.Eof());
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].subcode, dbfntx::kWrite);
+  EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kWrite));
   env_.fail_write = nullptr;
   EXPECT_EQ(t.RecCount(), 3u);
 }
@@ -418,28 +418,67 @@ TEST_F(TableTest, WorkAreasAndAliases) {
   EXPECT_EQ(wa().AreaOf("as"), 0);
 }
 
+// The catalogue is what error.log and the error report show: every kind's
+// code, generic code, text and choices, as the suite's other programs know
+// them.
+TEST(TableErrorCatalogue, EveryKindKeepsItsCodeTextAndChoices) {
+  struct Case {
+    TableError kind;
+    int subcode;
+    int gen_code;
+    const char* description;
+    bool can_retry, can_default;
+  };
+  const Case cases[] = {
+      {TableError::kTableOpen, 1001, core::gen::kOpen, "Open error", true, true},
+      {TableError::kIndexOpen, 1003, core::gen::kOpen, "Open error", true, true},
+      {TableError::kCreate, 1004, core::gen::kCreate, "Create error", true, true},
+      {TableError::kRead, 1010, core::gen::kRead, "Read error", false, false},
+      {TableError::kWrite, 1011, core::gen::kWrite, "Write error", false, false},
+      {TableError::kCorruption, 1012, core::gen::kCorruption, "Corruption detected", false, false},
+      {TableError::kDataType, 1020, core::gen::kDataType, "Data type error", false, true},
+      {TableError::kDataWidth, 1021, core::gen::kDataWidth, "Data width error", false, true},
+      {TableError::kLockRequired, 1022, core::gen::kLockRequired, "Lock required", false, false},
+      {TableError::kAppendLock, 1024, core::gen::kAppendLock, "Append lock failed", false, true},
+      {TableError::kReadOnly, 1025, core::gen::kReadOnly, "Write not allowed", false, false},
+      {TableError::kLockFailure, 1038, core::gen::kLock, "Lock Failure", false, false},
+  };
+  for (const Case& c : cases) {
+    const core::ErrorRecord e = MakeTableError(c.kind, "22\\03\\as.dbf", 32);
+    EXPECT_EQ(e.subsystem, "DBFNTX") << c.subcode;
+    EXPECT_EQ(e.subcode, c.subcode);
+    EXPECT_EQ(TableSubcode(c.kind), c.subcode);
+    EXPECT_EQ(e.gen_code, c.gen_code) << c.subcode;
+    EXPECT_EQ(e.description, c.description) << c.subcode;
+    EXPECT_EQ(e.can_retry, c.can_retry) << c.subcode;
+    EXPECT_EQ(e.can_default, c.can_default) << c.subcode;
+    EXPECT_EQ(e.file_name, "22\\03\\as.dbf") << c.subcode;
+    EXPECT_EQ(e.os_code, 32) << c.subcode;
+  }
+}
+
 // The kinds the error report absorbs without a word still leave their trace
 // in the engine: the network-error flag, set by the engine's own error path.
 TEST_F(TableTest, SilentKindsAnsweredWithDefaultSetTheNetworkErrorFlag) {
   struct Case {
     const char* what;
-    int subcode;
+    TableError kind;
     int os_code;
     core::ErrorAnswer answer;
     bool flag;
   };
   const Case cases[] = {
-      {"open held by another process", dbfntx::kTableOpen, platform::dos::kSharingViolation,
+      {"open held by another process", TableError::kTableOpen, platform::dos::kSharingViolation,
        core::ErrorAnswer::kDefault, true},
-      {"append lock refused", dbfntx::kAppendLock, 0, core::ErrorAnswer::kDefault, true},
-      {"open held, retried", dbfntx::kTableOpen, platform::dos::kSharingViolation,
+      {"append lock refused", TableError::kAppendLock, 0, core::ErrorAnswer::kDefault, true},
+      {"open held, retried", TableError::kTableOpen, platform::dos::kSharingViolation,
        core::ErrorAnswer::kRetry, false},
-      {"missing file", dbfntx::kTableOpen, 2, core::ErrorAnswer::kDefault, false},
+      {"missing file", TableError::kTableOpen, 2, core::ErrorAnswer::kDefault, false},
   };
   for (const Case& c : cases) {
     wa().set_net_error(false);
     answers_ = {c.answer};
-    EXPECT_EQ(RaiseTableError(c.subcode, "as.dbf", c.os_code), c.answer) << c.what;
+    EXPECT_EQ(RaiseTableError(wa().flags(), c.kind, "as.dbf", c.os_code), c.answer) << c.what;
     EXPECT_EQ(wa().net_error(), c.flag) << c.what;
   }
 }

@@ -93,23 +93,23 @@ bool WorkAreas::Use(std::string_view name, std::string_view alias, bool shared, 
   flags_.net_error = false;
   std::string wanted = Upper(alias);
   if (!wanted.empty() && AreaOf(wanted) != 0) {
-    core::ErrorRecord e = TableError(dbfntx::kTableOpen, ProgramFileName(name, ".dbf"));
+    core::ErrorRecord e = MakeTableError(TableError::kTableOpen, ProgramFileName(name, ".dbf"));
     e.description = "Alias already in use";
     e.operation = wanted;
     e.can_retry = false;
-    RaiseFromEngine(e);
+    RaiseFromEngine(flags_, e);
     flags_.net_error = true;
     return false;
   }
   auto table = Table::Open(core::rt().env(), flags_, name, wanted, shared, read_only);
   if (!table) return false;
   if (wanted.empty() && AreaOf(table->alias()) != 0) {  // the default alias clashes
-    core::ErrorRecord e = TableError(dbfntx::kTableOpen, table->name());
+    core::ErrorRecord e = MakeTableError(TableError::kTableOpen, table->name());
     e.description = "Alias already in use";
     e.operation = table->alias();
     e.can_retry = false;
     table.reset();
-    RaiseFromEngine(e);
+    RaiseFromEngine(flags_, e);
     flags_.net_error = true;
     return false;
   }
