@@ -3,8 +3,9 @@
 //
 // One small interface with one implementation per OS chosen by the build
 // (spooler_cups.cpp on Linux: libcups; spooler_win32.cpp on Windows: winspool;
-// spooler_none.cpp for a build without either). Nothing outside platform/
-// includes a spooler header.
+// spooler_none.cpp for a build without either). Above platform/ only the
+// printer destination (print/printer_destination.h) uses this interface;
+// no file outside platform/ includes a spooler library's own headers.
 //
 // Printer names are compared without regard to letter case, as on Windows.
 // The names of ports ("LPT1".."LPT6", "COM1".."COM4", and anything beginning
