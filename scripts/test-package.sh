@@ -196,6 +196,7 @@ else
   for dll in $dlls; do
     case $dll in
       kernel32.dll | user32.dll | advapi32.dll | msvcrt.dll | shell32.dll | ws2_32.dll | api-ms-win-*) ;;
+      gdi32.dll | winspool.drv) ;;  # printing: pages through GDI, jobs through the spooler
       *) fail "skelbo2.exe needs $dll beside it" ;;
     esac
   done
