@@ -244,9 +244,9 @@ void CopyReportFile(std::string_view from, std::string_view to, int station) {
   }
   temp.Done();
   // The new name on disk too. Given up, the copy is in place all the same.
-  const std::string folder = FolderPart(to).empty() ? std::string(".") : std::string(FolderPart(to));
+  const std::string_view folder = FolderPart(to);
   for (;;) {
-    platform::Status synced = env.SyncFolder(folder);
+    platform::Status synced = env.SyncFolder(folder.empty() ? "." : folder);
     if (synced.ok()) return;
     if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, synced.error()) == core::ErrorAnswer::kDefault)
       return;
