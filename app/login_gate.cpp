@@ -31,7 +31,7 @@ LoginGate::Entry LoginGate::Enter(platform::Env& env, std::string_view table_fil
 
 void LoginGate::Leave() {
   if (!file_) return;
-  (void)file_->Unlock(platform::locks::kLoginSerialByte, 1);
+  (void)file_->Unlock(platform::locks::kLoginSerialByte, 1);  // closing the file frees it in any case
   file_.reset();
 }
 

@@ -12,7 +12,7 @@
 #include "core/base_errors.h"
 #include "core/error.h"
 #include "core/number_format.h"
-#include "core/open_asking.h"
+#include "core/asking_again.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "platform/console_backend.h"
@@ -34,17 +34,24 @@ constexpr int kIncompleteSeconds = 10;
 // takes some seconds to write.
 constexpr int kBusyReportTries = 20;
 
+// Asks the error report about a failure of the copy (kind) on the file the
+// report names.
+core::ErrorRaiser CopyError(core::BaseError kind, std::string_view reported_name) {
+  return [kind, reported_name](int os_code) { return core::RaiseBaseError(kind, reported_name, os_code); };
+}
+
 // Opens name for the copy, asking the error report again while it fails;
 // nullptr after "Default". prepare (when given) runs before every attempt.
 std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platform::OpenOptions& opts,
                                             core::BaseError kind, std::string_view reported_name,
                                             const std::function<void()>& prepare = {}) {
-  if (prepare) prepare();
-  return core::OpenAskingAgain(core::rt().env(), name, opts, [&](int os_code) {
-    core::ErrorAnswer answer = core::RaiseBaseError(kind, reported_name, os_code);
-    if (answer == core::ErrorAnswer::kRetry && prepare) prepare();
-    return answer;
-  });
+  auto file = core::AskingAgain(
+      [&] {
+        if (prepare) prepare();
+        return core::rt().env().Open(name, opts);
+      },
+      CopyError(kind, reported_name));
+  return file ? std::move(*file) : nullptr;
 }
 
 // Makes every missing folder on the way to the file name (not the drive's own
@@ -163,51 +170,39 @@ std::unique_ptr<platform::File> OpenWholeReport(std::string_view from) {
   using platform::Access, platform::Disposition, platform::Share;
   const platform::OpenOptions opts{Access::kRead, Share::kShared, Disposition::kOpenExisting};
   platform::Env& env = core::rt().env();
-  for (;;) {
-    auto opened = env.Open(from, opts);
-    for (int tries = 1; !opened.ok() && opened.error() == platform::dos::kSharingViolation &&
-                        tries < kBusyReportTries;
-         ++tries) {
-      console::Pause(1);
-      opened = env.Open(from, opts);
-    }
-    if (opened.ok()) return std::move(opened.value());
-    if (core::RaiseBaseError(core::BaseError::kCopyOpen, from, opened.error()) != core::ErrorAnswer::kRetry)
-      return nullptr;
-  }
+  auto file = core::AskingAgain(
+      [&] {
+        auto opened = env.Open(from, opts);
+        for (int tries = 1; !opened.ok() && opened.error() == platform::dos::kSharingViolation &&
+                            tries < kBusyReportTries;
+             ++tries) {
+          console::Pause(1);
+          opened = env.Open(from, opts);
+        }
+        return opened;
+      },
+      CopyError(core::BaseError::kCopyOpen, from));
+  return file ? std::move(*file) : nullptr;
 }
 
 // Writes the whole source into the temporary file and puts it on disk; false
-// when a failure was given up with "Default".
+// when a failure was given up with "Default". "Retry" reads or writes the
+// whole block again, at the same place.
 bool WriteCopy(platform::File& in, platform::File& out, std::string_view from, std::string_view to) {
   std::array<char, kCopyBlock> block;
-  uint64_t offset = 0;
-  for (;;) {
-    auto got = in.ReadAt(offset, block);
-    if (!got.ok()) {
-      if (core::RaiseBaseError(core::BaseError::kCopyRead, from, got.error()) == core::ErrorAnswer::kDefault)
-        return false;
-      continue;
-    }
+  for (uint64_t offset = 0;;) {
+    auto got = core::AskingAgain([&] { return in.ReadAt(offset, block); },
+                                 CopyError(core::BaseError::kCopyRead, from));
+    if (!got) return false;
     if (*got == 0) break;
     const std::string_view data(block.data(), *got);
-    for (;;) {
-      auto written = out.WriteAt(offset, data);
-      if (written.ok() && *written == data.size()) break;
-      // "Retry" writes the whole block again, at the same place.
-      const int os = written.ok() ? platform::dos::kDiskFull : written.error();
-      if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, os) == core::ErrorAnswer::kDefault) return false;
-    }
+    if (!core::AskingAgain([&] { return out.WriteAt(offset, data); }, CopyError(core::BaseError::kCopyWrite, to)))
+      return false;
     offset += data.size();
   }
   // On disk before it gets its name: after a power cut the scales' folder
   // holds the old state or the whole new file, never an empty or cut one.
-  for (;;) {
-    platform::Status synced = out.Sync();
-    if (synced.ok()) return true;
-    if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, synced.error()) == core::ErrorAnswer::kDefault)
-      return false;
-  }
+  return core::AskingAgain([&] { return out.Sync(); }, CopyError(core::BaseError::kCopyWrite, to));
 }
 
 }  // namespace
@@ -236,21 +231,13 @@ void CopyReportFile(std::string_view from, std::string_view to, int station) {
   if (!temp.file || !WriteCopy(*in, *temp.file, from, to)) return;
   in.reset();
   temp.file.reset();
-  for (;;) {
-    platform::Status renamed = env.Rename(temp.name(), to);
-    if (renamed.ok()) break;
-    if (core::RaiseBaseError(core::BaseError::kCopyCreate, to, renamed.error()) == core::ErrorAnswer::kDefault)
-      return;
-  }
+  if (!core::AskingAgain([&] { return env.Rename(temp.name(), to); }, CopyError(core::BaseError::kCopyCreate, to)))
+    return;
   temp.Done();
   // The new name on disk too. Given up, the copy is in place all the same.
   const std::string_view folder = FolderPart(to);
-  for (;;) {
-    platform::Status synced = env.SyncFolder(folder.empty() ? "." : folder);
-    if (synced.ok()) return;
-    if (core::RaiseBaseError(core::BaseError::kCopyWrite, to, synced.error()) == core::ErrorAnswer::kDefault)
-      return;
-  }
+  (void)core::AskingAgain([&] { return env.SyncFolder(folder.empty() ? "." : folder); },
+                          CopyError(core::BaseError::kCopyWrite, to));
 }
 
 bool ExportToScales() {

@@ -275,8 +275,7 @@ bool WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& s
   opts.disposition = platform::Disposition::kCreateAlways;
   auto file = core::rt().env().Open(kLogName, opts);
   if (!file.ok()) return false;
-  auto written = (*file)->WriteAt(0, bytes);
-  return written.ok() && *written == bytes.size();
+  return (*file)->WriteAt(0, bytes).ok();
 }
 
 }  // namespace skelbo2::console

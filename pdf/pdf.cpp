@@ -1,21 +1,17 @@
 #include "pdf/pdf.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "core/number_format.h"
 #include "core/runtime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_screen.h"
 #include "platform/cp852.h"
 #include "platform/name_mapping.h"
+#include "print/report_lines.h"
 
 namespace skelbo2::pdf {
 namespace {
 
 constexpr int kNameField = 30;
-// The line-copy reader of the report helpers looks for CR LF within this many bytes.
-constexpr size_t kCopyWindow = 1000;
 
 // The tolerant existence test: the name as given, or with every blank removed.
 bool FileThere(std::string_view name) {
@@ -47,50 +43,13 @@ std::string ExportPdf(std::string_view report_file, int station) {
 
 std::string RequestMarkerName(int station) { return "PDF" + core::TwoDigitNumber(station) + ".TXT"; }
 
-std::string WriteRequestMarker(std::string_view report_file, int station) {
+bool WriteRequestMarker(std::string_view report_file, int station) {
   const std::string marker = RequestMarkerName(station);
-  platform::Env& env = core::rt().env();
-  auto out = env.Open(marker, {platform::Access::kReadWrite, platform::Share::kShared,
-                               platform::Disposition::kCreateAlways});
-  if (!out.ok()) return marker;
-  auto in = env.Open(report_file, {platform::Access::kRead, platform::Share::kShared,
-                            platform::Disposition::kOpenExisting});
-  if (!in.ok()) return marker;
-  auto size_result = (*in)->Size();
-  const uint64_t size = size_result.ok() ? *size_result : 0;
-
-  // Lines end at CR LF; where no CR LF lies within the window, one byte is
-  // passed over as an empty line.
-  std::string block, copy;
-  uint64_t block_start = 0, pos = 0, written = 0;
-  auto flush = [&] {
-    auto r = (*out)->WriteAt(written, copy);
-    written += r.ok() ? *r : 0;
-    copy.clear();
-  };
-  while (pos < size) {
-    if (pos + kCopyWindow > block_start + block.size() && block_start + block.size() < size) {
-      block.erase(0, pos - block_start);
-      block_start = pos;
-      size_t old = block.size();
-      block.resize(std::max<size_t>(64 * 1024, kCopyWindow));
-      auto got = (*in)->ReadAt(block_start + old, std::span<char>(block.data() + old, block.size() - old));
-      block.resize(old + (got.ok() ? *got : 0));
-      if (block.empty()) break;
-    }
-    std::string_view window = std::string_view(block).substr(pos - block_start, kCopyWindow);
-    size_t crlf = window.find("\r\n");
-    if (crlf != std::string_view::npos) {
-      copy.append(window.substr(0, crlf));
-      pos += crlf + 2;
-    } else {
-      pos += 1;
-    }
-    copy += "\r\n";
-    if (copy.size() >= 64 * 1024) flush();
-  }
-  flush();
-  return marker;
+  if (print::CopyTextFile(report_file, marker)) return true;
+  // A cut copy is no request: nothing is converted for it and nothing cut is
+  // left for the suite's other programs.
+  (void)core::rt().env().Delete(marker);  // a marker that was never made is fine
+  return false;
 }
 
 bool PdfOutputEnabled() {

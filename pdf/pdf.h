@@ -26,9 +26,10 @@ std::string DefaultPdfName(std::string_view report_file);
 std::string RequestMarkerName(int station);
 
 // Alt-P in the viewer: copies the report report_file line by line into this
-// station's request marker (each line followed by CR LF) and returns the
-// marker's name. The caller then ends the viewer.
-std::string WriteRequestMarker(std::string_view report_file, int station);
+// station's request marker (each line followed by CR LF, as CopyTextFile
+// does). False when the marker could not be created or written whole (a full
+// disk): then no marker is left. The caller then ends the viewer.
+bool WriteRequestMarker(std::string_view report_file, int station);
 
 // PDF output is enabled at this workstation: "PDF.TXT" or one of the suite's
 // program files "QLG.EXE", "QVEND4.EXE", "QVEND4_C.EXE", "QQT4.EXE" exists.

@@ -3,6 +3,7 @@
 
 #include "pdf/pdf_screen.h"
 #include "pdf/pdf_test_dir.h"
+#include "testkit/full_disk_env.h"
 
 #include <fstream>
 
@@ -62,7 +63,7 @@ TEST_F(PdfEntryTest, RequestMarkerGivesOneDocumentPerRequest) {
 
   EXPECT_EQ(RequestMarkerName(1), "PDF01.TXT");
   EXPECT_EQ(RequestMarkerName(9), "PDF09.TXT");
-  EXPECT_EQ(WriteRequestMarker("DIBALRMS\\TX.TXT", 2), "PDF02.TXT");
+  EXPECT_TRUE(WriteRequestMarker("DIBALRMS\\TX.TXT", 2));
   EXPECT_EQ(Read("pdf02.txt"), "0001ABC\r\n0002DEF\r\n");
 
   // Not enabled at this workstation: the marker stays, nothing is made.
@@ -72,7 +73,7 @@ TEST_F(PdfEntryTest, RequestMarkerGivesOneDocumentPerRequest) {
   for (const char* enabling : {"PDF.TXT", "QVEND4_C.EXE"}) {
     std::filesystem::remove_all("pdf");
     Write(runtime_.env().MapName(enabling), "");
-    WriteRequestMarker("DIBALRMS\\TX.TXT", 2);
+    ASSERT_TRUE(WriteRequestMarker("DIBALRMS\\TX.TXT", 2));
     EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 1), "");  // another station's marker
     EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 2), "PDF\\SKALA.PDF") << enabling;
     EXPECT_FALSE(std::filesystem::exists("pdf02.txt"));
@@ -85,12 +86,27 @@ TEST_F(PdfEntryTest, RequestMarkerGivesOneDocumentPerRequest) {
   }
 }
 
-TEST_F(PdfEntryTest, MarkerCopyPassesOverBytesWithoutLineEnd) {
+TEST_F(PdfEntryTest, MarkerCopyKeepsAnUnterminatedLastLine) {
   Write("r.txt", "a\r\nxy");
-  WriteRequestMarker("R.TXT", 1);
-  EXPECT_EQ(Read("pdf01.txt"), "a\r\n\r\n\r\n");
-  WriteRequestMarker("MISSING.TXT", 1);
+  EXPECT_TRUE(WriteRequestMarker("R.TXT", 1));
+  EXPECT_EQ(Read("pdf01.txt"), "a\r\nxy\r\n");
+  EXPECT_TRUE(WriteRequestMarker("MISSING.TXT", 1));
   EXPECT_EQ(Read("pdf01.txt"), "");
+}
+
+// A marker cut by a full disk would stand for a request, and its cut copy of
+// the report would stay for the suite's other programs: none is left.
+TEST_F(PdfEntryTest, AMarkerTheDiskCannotHoldWholeIsNoRequest) {
+  std::string report;
+  for (int i = 0; i < 20000; ++i) report += "wiersz " + std::to_string(i) + "\r\n";
+  Write("r.txt", report);
+  Write("pdf.txt", "");  // PDF output enabled
+  testkit::FullDiskEnv full(env_, "PDF01", 100000);
+  core::Runtime runtime(full);
+  core::RuntimeScope scope(runtime);
+  EXPECT_FALSE(WriteRequestMarker("R.TXT", 1));
+  EXPECT_FALSE(std::filesystem::exists("pdf01.txt"));
+  EXPECT_EQ(ConvertRequested("R.TXT", 1), "");
 }
 
 }  // namespace

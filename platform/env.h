@@ -68,9 +68,10 @@ class File {
 
   // Reads up to buf.size() bytes at offset; the count read (short at the end of file).
   virtual Result<size_t> ReadAt(uint64_t offset, std::span<char> buf) = 0;
-  // Writes all of data at offset; the count written is data.size(). A write
-  // that stops short (a full disk) fails with the converted cause (dos::kDiskFull).
-  virtual Result<size_t> WriteAt(uint64_t offset, std::string_view data) = 0;
+  // Writes all of data at offset. A write that stops short (a full disk)
+  // fails with the converted cause (dos::kDiskFull), whatever part of data
+  // reached the file before; "Retry" means writing all of data again.
+  virtual Status WriteAt(uint64_t offset, std::string_view data) = 0;
   virtual Result<uint64_t> Size() = 0;
   // Cuts (or extends with zeros) the file to size bytes.
   virtual Status Truncate(uint64_t size) = 0;

@@ -66,7 +66,7 @@ class PosixFile final : public File {
     return done;
   }
 
-  Result<size_t> WriteAt(uint64_t offset, std::string_view data) override {
+  Status WriteAt(uint64_t offset, std::string_view data) override {
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
@@ -79,7 +79,7 @@ class PosixFile final : public File {
       if (n == 0) return Status::Error(DosErrorFromErrno(ENOSPC));  // no progress: no room
       done += static_cast<size_t>(n);
     }
-    return done;
+    return Status::Ok();
   }
 
   Result<uint64_t> Size() override {

@@ -255,7 +255,7 @@ TEST_F(EnvContractTest, DirectoriesReadWriteAndErrors) {
   EXPECT_TRUE(fs::is_directory("dibalrms") || fs::is_directory("DIBALRMS"));
   auto f = env().Open("DIBALRMS\\TX.TXT", {Access::kReadWrite, Share::kExclusive, Disposition::kCreateAlways});
   ASSERT_TRUE(f.ok());
-  ASSERT_EQ((*f)->WriteAt(0, "02L200M00").value(), 9u);
+  ASSERT_TRUE((*f)->WriteAt(0, "02L200M00").ok());
   char buf[16];
   EXPECT_EQ((*f)->ReadAt(3, std::span<char>(buf, 16)).value(), 6u);  // short at the end
   EXPECT_EQ(std::string(buf, 6), "200M00");

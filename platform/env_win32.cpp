@@ -72,7 +72,7 @@ class Win32File final : public File {
     return done;
   }
 
-  Result<size_t> WriteAt(uint64_t offset, std::string_view data) override {
+  Status WriteAt(uint64_t offset, std::string_view data) override {
     size_t done = 0;
     while (done < data.size()) {
       OVERLAPPED ov = At(offset + done);
@@ -82,7 +82,7 @@ class Win32File final : public File {
       if (put == 0) return Status::Error(dos::kDiskFull);  // no progress: no room
       done += put;
     }
-    return done;
+    return Status::Ok();
   }
 
   Result<uint64_t> Size() override {

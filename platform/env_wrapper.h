@@ -45,7 +45,7 @@ class FileWrapper : public File {
   File& target() { return *target_; }
 
   Result<size_t> ReadAt(uint64_t offset, std::span<char> buf) override { return target_->ReadAt(offset, buf); }
-  Result<size_t> WriteAt(uint64_t offset, std::string_view data) override {
+  Status WriteAt(uint64_t offset, std::string_view data) override {
     return target_->WriteAt(offset, data);
   }
   Result<uint64_t> Size() override { return target_->Size(); }

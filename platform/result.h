@@ -28,7 +28,9 @@ inline constexpr int kGeneralFailure = 31;
 }  // namespace dos
 
 // The outcome of a call that produces nothing but success or a DOS error.
-class Status {
+// Never dropped without a word: a caller that has no use for the outcome
+// says so with a (void) cast and, where it is not plain, why.
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status Ok() { return Status(); }
@@ -45,8 +47,9 @@ class Status {
 // A value or a DOS error. Small on purpose: the platform layer is the only
 // producer, and every caller checks ok() before value().
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
+  using value_type = T;
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
   Result(Status error) : error_(error.error()) { assert(!error.ok()); }  // NOLINT
   bool ok() const { return value_.has_value(); }

@@ -290,8 +290,7 @@ bool IniFile::UpdateFile() {
   auto file = core::rt().env().Open(file_name_, opts);
   if (!file) return false;
   if (out.empty()) return true;
-  auto written = (*file)->WriteAt(0, out);
-  return written && *written == out.size();
+  return (*file)->WriteAt(0, out).ok();
 }
 
 }  // namespace skelbo2::print

@@ -1,13 +1,12 @@
 #include "print/output.h"
 
-#include <exception>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/error_report.h"
+#include "core/asking_again.h"
 #include "core/error.h"
-#include "core/open_asking.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/name_mapping.h"
@@ -56,32 +55,17 @@ OutputState& State() { return core::rt().Get<OutputState>(); }
 bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // Writes the buffer out; a failure goes to the error handler, whose "Retry"
-// writes again and "Default" drops the unwritten bytes.
+// writes again and "Default" drops the unwritten bytes. While the program
+// ends ("Quit") nobody is asked and the bytes are dropped.
 void WriteBuffer(Destination& d) {
-  while (!d.buffer.empty()) {
-    auto written = d.file->WriteAt(d.position, d.buffer);
-    if (written.ok() && *written == d.buffer.size()) {
-      d.position += d.buffer.size();
-      d.buffer.clear();
-      return;
-    }
-    size_t done = written.ok() ? *written : 0;
-    d.position += done;
-    d.buffer.erase(0, done);
-    // Capture ending while the program ends ("Quit"): nobody can be asked any
-    // more, and a second end thrown from here would abort the program.
-    if (std::uncaught_exceptions() > 0) {
-      d.buffer.clear();
-      d.complete = false;
-      return;
-    }
-    const int os_code = written.ok() ? platform::dos::kDiskFull : written.error();
-    if (RaiseTermError(TermError::kWrite, d.name, os_code) == core::ErrorAnswer::kDefault) {
-      d.buffer.clear();
-      d.complete = false;
-      return;
-    }
-  }
+  if (d.buffer.empty()) return;
+  const bool written = core::AskingAgain([&] { return d.file->WriteAt(d.position, d.buffer); },
+                                         [&](int os_code) { return RaiseTermError(TermError::kWrite, d.name, os_code); });
+  if (written)
+    d.position += d.buffer.size();
+  else
+    d.complete = false;
+  d.buffer.clear();
 }
 
 void CloseDestination(OutputState& s) {

@@ -37,9 +37,9 @@ class CountingEnv : public platform::EnvWrapper {
   class CountingFile : public platform::FileWrapper {
    public:
     CountingFile(std::unique_ptr<platform::File> f, CountingEnv& env) : FileWrapper(std::move(f)), env_(env) {}
-    platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
+    platform::Status WriteAt(uint64_t o, std::string_view d) override {
       ++env_.writes;
-      if (env_.disk_full) return size_t{0};
+      if (env_.disk_full) return platform::Status::Error(platform::dos::kDiskFull);
       return FileWrapper::WriteAt(o, d);
     }
 

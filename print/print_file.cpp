@@ -1,7 +1,7 @@
 #include "print/print_file.h"
 
 #include "core/base_errors.h"
-#include "core/open_asking.h"
+#include "core/asking_again.h"
 #include "core/runtime.h"
 
 namespace skelbo2::print {

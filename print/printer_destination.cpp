@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/message_window.h"
+#include "core/asking_again.h"
 #include "core/error.h"
 #include "core/runtime.h"
 #include "platform/cp852.h"
@@ -20,12 +21,9 @@ constexpr double kNotPrintedSeconds = 10;
 constexpr std::string_view kDefaultPrinterName = "PRN";
 constexpr std::string_view kFallbackPort = "LPT1";
 
-// Asks the error handler about a failed write; true for "Retry". While the
-// program is ending nobody can be asked: the bytes are dropped.
-bool RetryWrite(std::string_view name, int os_code) {
-  if (std::uncaught_exceptions() > 0) return false;
-  return RaiseTermError(TermError::kWrite, name, os_code) ==
-         core::ErrorAnswer::kRetry;
+// Asks the error handler about a failed write or open of the named port or printer.
+core::ErrorRaiser Asking(TermError kind, std::string_view name) {
+  return [kind, name](int os_code) { return RaiseTermError(kind, name, os_code); };
 }
 
 // A destination that could not be opened: its output goes nowhere.
@@ -39,14 +37,9 @@ class PortSink final : public print::OutputSink {
  public:
   PortSink(std::string port, std::unique_ptr<platform::File> file) : port_(std::move(port)), file_(std::move(file)) {}
   bool Write(std::string_view data) override {
-    while (!data.empty()) {
-      auto written = file_->WriteAt(offset_, data);
-      size_t done = written.ok() ? *written : 0;
-      offset_ += done;
-      data.remove_prefix(done);
-      if (data.empty()) break;
-      if (!RetryWrite(port_, written.ok() ? platform::dos::kDiskFull : written.error())) return false;
-    }
+    if (!core::AskingAgain([&] { return file_->WriteAt(offset_, data); }, Asking(TermError::kWrite, port_)))
+      return false;
+    offset_ += data.size();
     return true;
   }
 
@@ -64,14 +57,9 @@ class PrinterSink final : public print::OutputSink {
       : spooler_(spooler), printer_(std::move(printer)), file_(std::move(file)) {}
   bool Write(std::string_view data) override {
     if (data.empty()) return true;
-    for (;;) {
-      platform::Status s = file_->Write(data);
-      if (s.ok()) {
-        written_ = true;
-        return true;
-      }
-      if (!RetryWrite(printer_, s.error())) return false;
-    }
+    if (!core::AskingAgain([&] { return file_->Write(data); }, Asking(TermError::kWrite, printer_))) return false;
+    written_ = true;
+    return true;
   }
   // Nothing written, no job: the default printer opened by switching printer
   // output on after the destination was closed, and closed again by the next
@@ -101,18 +89,15 @@ std::unique_ptr<print::OutputSink> OpenPort(const std::string& port, bool quiet)
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kNone;  // a device takes no part in file sharing
   opts.disposition = platform::Disposition::kOpenAlways;
-  std::string device = PortDevice(port);
-  for (;;) {
-    auto file = core::rt().env().Open(device, opts);
-    if (file.ok()) {
-      // Opened anew: a file standing in for the port starts empty; a device
-      // cannot be cut and does not need to be.
-      (void)(*file)->Truncate(0);
-      return std::make_unique<PortSink>(port, std::move(*file));
-    }
-    if (quiet) return std::make_unique<ClosedSink>();
-    if (RaiseTermError(TermError::kCreate, port, file.error()) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
-  }
+  const std::string device = PortDevice(port);
+  const core::ErrorRaiser ask = Asking(TermError::kCreate, port);
+  auto file = core::AskingAgain([&] { return core::rt().env().Open(device, opts); },
+                                [&](int os_code) { return quiet ? core::ErrorAnswer::kDefault : ask(os_code); });
+  if (!file) return std::make_unique<ClosedSink>();
+  // Opened anew: a file standing in for the port starts empty; a device
+  // cannot be cut and does not need to be (its refusal is no error).
+  (void)(*file)->Truncate(0);
+  return std::make_unique<PortSink>(port, std::move(*file));
 }
 
 std::unique_ptr<print::OutputSink> Open(platform::Spooler& spooler, std::string_view given) {
@@ -129,12 +114,9 @@ std::unique_ptr<print::OutputSink> Open(platform::Spooler& spooler, std::string_
   // Names that can only be files cost no question to the spooler, so
   // capturing a report into a file costs no round trip to the print server.
   if (!spooler.CouldBePrinterName(name) || !spooler.PrinterExists(name)) return nullptr;
-  auto file = spooler.CreateSpoolFile();
-  for (;;) {
-    if (file.ok()) return std::make_unique<PrinterSink>(spooler, name, std::move(*file));
-    if (RaiseTermError(TermError::kCreate, name, file.error()) == core::ErrorAnswer::kDefault) return std::make_unique<ClosedSink>();
-    file = spooler.CreateSpoolFile();
-  }
+  auto file = core::AskingAgain([&] { return spooler.CreateSpoolFile(); }, Asking(TermError::kCreate, name));
+  if (!file) return std::make_unique<ClosedSink>();
+  return std::make_unique<PrinterSink>(spooler, name, std::move(*file));
 }
 
 struct SpoolerChoice {

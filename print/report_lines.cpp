@@ -153,8 +153,7 @@ bool CopyTextFile(std::string_view source, std::string_view target, const LineRe
   bool complete = true;
   auto flush = [&] {
     if (buffer.empty() || !complete) return;
-    auto r = (*out)->WriteAt(written, buffer);
-    if (!r.ok() || *r != buffer.size()) complete = false;
+    if (!(*out)->WriteAt(written, buffer).ok()) complete = false;
     written += buffer.size();
     buffer.clear();
   };

@@ -9,6 +9,7 @@
 #include "console/calculator.h"
 #include "console/console.h"
 #include "console/error_report.h"
+#include "console/message_window.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "pdf/pdf.h"
@@ -116,10 +117,13 @@ void FirstColumn(ViewerState& v, KeyLoopState&) { v.first_column = 1; }
 
 // Alt-P copies the program-wide report_file (not necessarily the one shown)
 // into this station's request marker and ends the viewer; report capture makes
-// the PDF copy once the viewer has closed.
+// the PDF copy once the viewer has closed. A marker that could not be written
+// is said as Alt-T says a copy it could not make.
 void AskForPdf(ViewerState&, KeyLoopState& k) {
   const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-  k.copy_target = pdf::WriteRequestMarker(values.report_file, values.station);
+  k.copy_target = pdf::RequestMarkerName(values.station);
+  if (!pdf::WriteRequestMarker(values.report_file, values.station))
+    console::ShowWarning("Nie skopiowano do " + k.copy_target, 10);
   console::StuffKeys("\x1b");
 }
 

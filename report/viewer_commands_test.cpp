@@ -412,6 +412,21 @@ TEST_F(ViewerCommandsTest, AltTSaysSoWhenTheCopyCouldNotBeWritten) {
   EXPECT_FALSE(SawMessage("Skopiowano do", 10));
 }
 
+TEST_F(ViewerCommandsTest, AltPLeavesTheMarkerAndEndsTheViewer) {
+  Keys({key::kAltP});
+  View();
+  EXPECT_EQ(Get("pdf01.txt"), kReportText);
+  EXPECT_FALSE(SawMessage("skopiowano", 10));
+}
+
+TEST_F(ViewerCommandsTest, AltPSaysSoWhenTheMarkerCouldNotBeWritten) {
+  fs::create_directory("pdf01.txt");  // a folder where the marker belongs
+  Keys({key::kAltP});
+  View();
+  EXPECT_TRUE(SawMessage("Nie skopiowano do PDF01.TXT", 10));
+  EXPECT_TRUE(fs::is_directory("pdf01.txt"));
+}
+
 TEST_F(ViewerCommandsTest, AltWCopiesIntoTheFoldersOfTheReportsNameAndEditsTheCopy) {
   core::rt().Get<core::ProgramValues>().report_file = "DIBALRMS\\TX.TXT";
   fs::create_directory("dibalrms");

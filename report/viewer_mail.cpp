@@ -71,6 +71,7 @@ void SendByMail(ViewerState& v, KeyLoopState&) {
         pdf::ExportPdf(v.file, core::rt().Get<core::ProgramValues>().station);
     print::WriteTextFile(text.text(), kMessageFile);
     // The sender is an outside program: it gets host names of the files.
+    // Whether it sent the mail or could not be started, the viewer ends alike.
     (void)env.Run(kMailSender, MailSenderArguments(env.MapName(kMessageFile), to, server,
                                                    pdf_file.empty() ? std::string() : env.MapName(pdf_file)));
   }

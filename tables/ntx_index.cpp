@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/open_asking.h"
+#include "core/asking_again.h"
 #include "platform/lock_offsets.h"
 #include "tables/bytes.h"
 #include "tables/table_errors.h"
@@ -128,7 +128,7 @@ void NtxIndex::Lock() {
 void NtxIndex::Unlock() {
   if (!locked_) return;
   locked_ = false;
-  (void)file_->Unlock(lock_offset_, 1);
+  (void)file_->Unlock(lock_offset_, 1);  // refused or not, it ends with the file
 }
 
 void NtxIndex::CheckHeader() {

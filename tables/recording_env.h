@@ -72,7 +72,7 @@ class RecordingEnv : public platform::EnvWrapper {
       ++env_.counts.reads;
       return FileWrapper::ReadAt(o, b);
     }
-    platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
+    platform::Status WriteAt(uint64_t o, std::string_view d) override {
       ++env_.counts.writes;
       if (env_.fail_write && env_.fail_write(name_, o)) return platform::Status::Error(platform::dos::kDiskFull);
       return FileWrapper::WriteAt(o, d);

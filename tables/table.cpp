@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/open_asking.h"
+#include "core/asking_again.h"
 #include "platform/cp852.h"
 #include "platform/name_mapping.h"
 #include "tables/bytes.h"
@@ -90,6 +90,8 @@ std::string DefaultAlias(const std::string& name) {
 
 Table::Table(platform::Env& env, EngineFlags& flags) : env_(env), flags_(flags) {}
 
+// Nothing can be reported from here: a failed unlock or sync leaves nothing
+// behind, the locks end with the file.
 Table::~Table() {
   WriteBack(/*raise=*/false);
   if (file_ && shared_) {
@@ -129,17 +131,22 @@ std::unique_ptr<Table> Table::Open(platform::Env& env, EngineFlags& flags, std::
 // Reads the header and the descriptors; corruption is raised with Retry
 // (read again) and Default (the open fails).
 bool Table::ReadStructure() {
-  while (true) {
-    if (std::optional<Structure> structure = ReadDbfStructure(*file_)) {
-      header_ = structure->header;
-      fields_ = std::move(structure->fields);
-      record_length_ = RecordLength(fields_);
-      return true;
-    }
-    core::ErrorRecord e = MakeTableError(TableError::kCorruption, name_);
-    e.can_retry = e.can_default = true;
-    if (RaiseFromEngine(flags_, e) != core::ErrorAnswer::kRetry) return false;
-  }
+  std::optional<Structure> structure;
+  const bool read = core::AskingAgain(
+      [&] {
+        structure = ReadDbfStructure(*file_);
+        return structure ? platform::Status::Ok() : platform::Status::Error(platform::dos::kGeneralFailure);
+      },
+      [&](int) {
+        core::ErrorRecord e = MakeTableError(TableError::kCorruption, name_);
+        e.can_retry = e.can_default = true;
+        return RaiseFromEngine(flags_, e);
+      });
+  if (!read) return false;
+  header_ = structure->header;
+  fields_ = std::move(structure->fields);
+  record_length_ = RecordLength(fields_);
+  return true;
 }
 
 // --- Fields ------------------------------------------------------------------
@@ -254,15 +261,18 @@ bool Table::Deleted() {
 void Table::WriteBack(bool raise) {
   if (state_ != BufferState::kChanged || !file_) return;
   state_ = BufferState::kClean;
-  auto put = file_->WriteAt(RecordOffset(recno_), buffer_);
-  if (put.ok() && put.value() == buffer_.size()) {
+  const platform::Status put = file_->WriteAt(RecordOffset(recno_), buffer_);
+  if (put.ok()) {
     written_since_flush_ = true;
     return;
   }
   state_ = BufferState::kNotRead;  // the change is lost; read what the file holds
-  if (raise) RaiseTableError(flags_, TableError::kWrite, name_, put.ok() ? 0 : put.error());
+  if (raise) RaiseTableError(flags_, TableError::kWrite, name_, put.error());
 }
 
+// Every write has reported its own failure; the sync only hastens what the
+// system does anyway, so a refused sync (a share that cannot sync) loses
+// nothing that was reported as written.
 void Table::Commit() {
   WriteBack();
   if (written_since_flush_) {
@@ -403,6 +413,8 @@ void Table::Unlock() {
   WriteBack();
   ReleaseRecordLocks();
   if (file_locked_) {
+    // A range this file does not hold is no error; anything else the system
+    // refuses here ends with the file at the latest.
     (void)file_->Unlock(file_lock_start_, file_lock_length_);
     file_locked_ = false;
   }
@@ -415,8 +427,7 @@ bool Table::WriteHeaderAfterAppend() {
   const platform::LocalTime now = env_.Now();
   const std::string head = EncodeDbfHeaderUpdate(header_.version, {now.year, now.month, now.day},
                                                  record_count_, header_.header_length, record_length_);
-  auto put = file_->WriteAt(0, head);
-  return put.ok() && put.value() == head.size();
+  return file_->WriteAt(0, head).ok();
 }
 
 bool Table::Append(bool release_locks) {
@@ -458,8 +469,8 @@ bool Table::Append(bool release_locks) {
   state_ = BufferState::kClean;
   std::string out = buffer_;
   if (!shared_) out.push_back(kEndOfFileByte);
-  auto put = file_->WriteAt(RecordOffset(recno), out);
-  bool ok = put.ok() && put.value() == out.size();
+  const platform::Status put = file_->WriteAt(RecordOffset(recno), out);
+  bool ok = put.ok();
   if (ok && !shared_) ok = file_->Truncate(RecordOffset(recno) + out.size()).ok();
   if (ok) ok = WriteHeaderAfterAppend();
   written_since_flush_ = true;
@@ -467,7 +478,7 @@ bool Table::Append(bool release_locks) {
     // A failed append is a failed append for the callers that only look at
     // the network-error flag (the retrying append helper among them).
     flags_.net_error = true;
-    RaiseTableError(flags_, TableError::kWrite, name_, put.ok() ? 0 : put.error());
+    RaiseTableError(flags_, TableError::kWrite, name_, put.error());
     GoEnd();
     return false;
   }
@@ -489,10 +500,10 @@ bool Table::CopyTo(std::string_view target) {
 
   const platform::LocalTime now = env_.Now();
   const std::string image = EncodeNewDbf(fields_, record_length_, {now.year, now.month, now.day});
-  auto put = out->WriteAt(0, image);
+  const platform::Status put = out->WriteAt(0, image);
   out.reset();
-  if (!put.ok() || put.value() != image.size()) {
-    RaiseTableError(flags_, TableError::kWrite, name, put.ok() ? 0 : put.error());
+  if (!put.ok()) {
+    RaiseTableError(flags_, TableError::kWrite, name, put.error());
     return false;
   }
 
@@ -568,7 +579,7 @@ void Table::Close() {
   WriteBack();
   Unlock();
   if (written_since_flush_) {
-    (void)file_->Sync();
+    (void)file_->Sync();  // as in Commit
     written_since_flush_ = false;
   }
   orders_.clear();

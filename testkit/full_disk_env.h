@@ -3,9 +3,8 @@
 //
 // Files whose program name begins with the folder prefix (case ignored, for
 // example "DIBALRMS\\" or "C:\\Program Files\\DibalCOM\\") take writes up to
-// `limit` bytes; a write that crosses it writes what fits and reports the
-// short count, a write at or beyond it fails with dos::kDiskFull, as a full
-// disk does. Everything else passes to the wrapped Env unchanged.
+// `limit` bytes; a write that crosses it writes what fits and fails with
+// dos::kDiskFull, a write at or beyond it fails at once, as a full disk does. Everything else passes to the wrapped Env unchanged.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +37,12 @@ class FullDiskEnv : public platform::EnvWrapper {
    public:
     File(std::unique_ptr<platform::File> f, uint64_t limit) : f_(std::move(f)), limit_(limit) {}
     platform::Result<size_t> ReadAt(uint64_t o, std::span<char> b) override { return f_->ReadAt(o, b); }
-    platform::Result<size_t> WriteAt(uint64_t o, std::string_view d) override {
+    platform::Status WriteAt(uint64_t o, std::string_view d) override {
       if (o >= limit_ && !d.empty()) return platform::Status::Error(platform::dos::kDiskFull);
-      if (o + d.size() > limit_) d = d.substr(0, limit_ - o);
-      return f_->WriteAt(o, d);
+      if (o + d.size() <= limit_) return f_->WriteAt(o, d);
+      // What fits reaches the disk, the write still fails: a real full disk.
+      if (auto part = f_->WriteAt(o, d.substr(0, limit_ - o)); !part.ok()) return part;
+      return platform::Status::Error(platform::dos::kDiskFull);
     }
     platform::Result<uint64_t> Size() override { return f_->Size(); }
     platform::Status Truncate(uint64_t s) override { return f_->Truncate(s); }
