@@ -34,12 +34,6 @@ constexpr int kIncompleteSeconds = 10;
 // takes some seconds to write.
 constexpr int kBusyReportTries = 20;
 
-// Asks the error report about a failure of the copy (kind) on the file the
-// report names.
-core::ErrorRaiser CopyError(core::BaseError kind, std::string_view reported_name) {
-  return [kind, reported_name](int os_code) { return core::RaiseBaseError(kind, reported_name, os_code); };
-}
-
 // Opens name for the copy, asking the error report again while it fails;
 // nullptr after "Default". prepare (when given) runs before every attempt.
 std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platform::OpenOptions& opts,
@@ -50,7 +44,7 @@ std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platfor
         if (prepare) prepare();
         return core::rt().env().Open(name, opts);
       },
-      CopyError(kind, reported_name));
+      core::BaseErrorRaiser(kind, reported_name));
   return file ? std::move(*file) : nullptr;
 }
 
@@ -181,7 +175,7 @@ std::unique_ptr<platform::File> OpenWholeReport(std::string_view from) {
         }
         return opened;
       },
-      CopyError(core::BaseError::kCopyOpen, from));
+      core::BaseErrorRaiser(core::BaseError::kCopyOpen, from));
   return file ? std::move(*file) : nullptr;
 }
 
@@ -189,20 +183,20 @@ std::unique_ptr<platform::File> OpenWholeReport(std::string_view from) {
 // when a failure was given up with "Default". "Retry" reads or writes the
 // whole block again, at the same place.
 bool WriteCopy(platform::File& in, platform::File& out, std::string_view from, std::string_view to) {
+  const core::ErrorRaiser read_error = core::BaseErrorRaiser(core::BaseError::kCopyRead, from);
+  const core::ErrorRaiser write_error = core::BaseErrorRaiser(core::BaseError::kCopyWrite, to);
   std::array<char, kCopyBlock> block;
   for (uint64_t offset = 0;;) {
-    auto got = core::AskingAgain([&] { return in.ReadAt(offset, block); },
-                                 CopyError(core::BaseError::kCopyRead, from));
+    auto got = core::AskingAgain([&] { return in.ReadAt(offset, block); }, read_error);
     if (!got) return false;
     if (*got == 0) break;
     const std::string_view data(block.data(), *got);
-    if (!core::AskingAgain([&] { return out.WriteAt(offset, data); }, CopyError(core::BaseError::kCopyWrite, to)))
-      return false;
+    if (!core::AskingAgain([&] { return out.WriteAt(offset, data); }, write_error)) return false;
     offset += data.size();
   }
   // On disk before it gets its name: after a power cut the scales' folder
   // holds the old state or the whole new file, never an empty or cut one.
-  return core::AskingAgain([&] { return out.Sync(); }, CopyError(core::BaseError::kCopyWrite, to));
+  return core::AskingAgain([&] { return out.Sync(); }, write_error);
 }
 
 }  // namespace
@@ -231,13 +225,13 @@ void CopyReportFile(std::string_view from, std::string_view to, int station) {
   if (!temp.file || !WriteCopy(*in, *temp.file, from, to)) return;
   in.reset();
   temp.file.reset();
-  if (!core::AskingAgain([&] { return env.Rename(temp.name(), to); }, CopyError(core::BaseError::kCopyCreate, to)))
+  if (!core::AskingAgain([&] { return env.Rename(temp.name(), to); }, core::BaseErrorRaiser(core::BaseError::kCopyCreate, to)))
     return;
   temp.Done();
   // The new name on disk too. Given up, the copy is in place all the same.
   const std::string_view folder = FolderPart(to);
   (void)core::AskingAgain([&] { return env.SyncFolder(folder.empty() ? "." : folder); },
-                          CopyError(core::BaseError::kCopyWrite, to));
+                          core::BaseErrorRaiser(core::BaseError::kCopyWrite, to));
 }
 
 bool ExportToScales() {

@@ -20,9 +20,6 @@
 
 namespace skelbo2::core {
 
-// Raises the error for a failed attempt (os_code: its DOS error) and returns the answer.
-using ErrorRaiser = std::function<ErrorAnswer(int os_code)>;
-
 namespace asking_again_detail {
 bool Loop(const std::function<platform::Status()>& attempt, const ErrorRaiser& raise);
 }  // namespace asking_again_detail

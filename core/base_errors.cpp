@@ -58,4 +58,8 @@ ErrorAnswer RaiseBaseError(BaseError kind, std::string_view name, int os_code) {
   return Raise(MakeBaseError(kind, name, os_code));
 }
 
+ErrorRaiser BaseErrorRaiser(BaseError kind, std::string_view name) {
+  return [kind, name](int os_code) { return RaiseBaseError(kind, name, os_code); };
+}
+
 }  // namespace skelbo2::core

@@ -33,4 +33,8 @@ ErrorRecord MakeBaseError(BaseError kind, std::string_view name = {}, int os_cod
 // Raises it and returns the answer.
 ErrorAnswer RaiseBaseError(BaseError kind, std::string_view name = {}, int os_code = 0);
 
+// Raises kind on name for each failure it is asked about (core::AskingAgain);
+// name must outlive it.
+ErrorRaiser BaseErrorRaiser(BaseError kind, std::string_view name);
+
 }  // namespace skelbo2::core

@@ -52,6 +52,10 @@ struct ErrorRecord {
 
 enum class ErrorAnswer { kRetry, kDefault };
 
+// Raises the error for a failed attempt (os_code: its DOS error) and returns
+// the answer; each catalogue makes one for a kind and a file.
+using ErrorRaiser = std::function<ErrorAnswer(int os_code)>;
+
 using ErrorHandler = std::function<ErrorAnswer(const ErrorRecord&)>;
 
 // Thrown to end the program; caught only in main (and by tests).

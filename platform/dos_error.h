@@ -2,6 +2,8 @@
 // program shows (see result.h for the numbers).
 #pragma once
 
+#include "platform/result.h"
+
 namespace skelbo2::platform {
 
 // What the failed call was doing: a refused lock means different things.
@@ -22,5 +24,12 @@ enum class OsCall {
 // unchanged but for the few later codes of an old condition (183 "already
 // exists" is 80, 39 "disk full" is 112).
 int DosErrorFromErrno(int err, OsCall call = OsCall::kFile);
+
+#ifdef _WIN32
+// The failure of the Windows call that just failed: GetLastError()'s code
+// through DosErrorFromErrno. A code of 0 is the general failure, so a failed
+// call is never taken for a success.
+Status LastOsError(OsCall call = OsCall::kFile);
+#endif
 
 }  // namespace skelbo2::platform

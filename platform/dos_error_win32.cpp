@@ -17,4 +17,9 @@ int DosErrorFromErrno(int err, OsCall /*call*/) {
   }
 }
 
+Status LastOsError(OsCall call) {
+  const DWORD err = ::GetLastError();
+  return Status::Error(DosErrorFromErrno(err == 0 ? ERROR_GEN_FAILURE : static_cast<int>(err), call));
+}
+
 }  // namespace skelbo2::platform

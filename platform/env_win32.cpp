@@ -27,11 +27,6 @@
 namespace skelbo2::platform {
 namespace {
 
-Status LastError(OsCall call = OsCall::kFile) {
-  DWORD err = ::GetLastError();
-  return Status::Error(DosErrorFromErrno(err == 0 ? ERROR_GEN_FAILURE : static_cast<int>(err), call));
-}
-
 std::wstring Wide(std::string_view cp852) { return Cp852ToWide(cp852); }
 std::string Narrow(std::wstring_view wide) { return WideToCp852(wide); }
 
@@ -64,7 +59,7 @@ class Win32File final : public File {
       DWORD got = 0;
       if (!::ReadFile(h_, buf.data() + done, want, &got, &ov)) {
         if (::GetLastError() == ERROR_HANDLE_EOF) break;
-        return LastError();
+        return LastOsError();
       }
       if (got == 0) break;
       done += got;
@@ -78,7 +73,7 @@ class Win32File final : public File {
       OVERLAPPED ov = At(offset + done);
       DWORD want = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
       DWORD put = 0;
-      if (!::WriteFile(h_, data.data() + done, want, &put, &ov)) return LastError();
+      if (!::WriteFile(h_, data.data() + done, want, &put, &ov)) return LastOsError();
       if (put == 0) return Status::Error(dos::kDiskFull);  // no progress: no room
       done += put;
     }
@@ -87,19 +82,19 @@ class Win32File final : public File {
 
   Result<uint64_t> Size() override {
     LARGE_INTEGER size;
-    if (!::GetFileSizeEx(h_, &size)) return LastError();
+    if (!::GetFileSizeEx(h_, &size)) return LastOsError();
     return static_cast<uint64_t>(size.QuadPart);
   }
 
   Status Truncate(uint64_t size) override {
     FILE_END_OF_FILE_INFO eof{};
     eof.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
-    if (!::SetFileInformationByHandle(h_, FileEndOfFileInfo, &eof, sizeof eof)) return LastError();
+    if (!::SetFileInformationByHandle(h_, FileEndOfFileInfo, &eof, sizeof eof)) return LastOsError();
     return Status::Ok();
   }
 
   Status Sync() override {
-    if (!::FlushFileBuffers(h_)) return LastError();
+    if (!::FlushFileBuffers(h_)) return LastOsError();
     return Status::Ok();
   }
 
@@ -133,7 +128,7 @@ class Win32File final : public File {
     for (auto it = held_.begin(); it != held_.end();) {
       if (it->offset >= offset && it->offset + it->length <= end) {
         OVERLAPPED ov = At(it->offset);
-        if (!::UnlockFileEx(h_, 0, Low(it->length), High(it->length), &ov)) return LastError();
+        if (!::UnlockFileEx(h_, 0, Low(it->length), High(it->length), &ov)) return LastOsError();
         it = held_.erase(it);
       } else {
         ++it;
@@ -153,7 +148,7 @@ class Win32File final : public File {
 
   Status Release(std::vector<Held>::iterator it) {
     OVERLAPPED ov = At(it->offset);
-    if (!::UnlockFileEx(h_, 0, Low(it->length), High(it->length), &ov)) return LastError();
+    if (!::UnlockFileEx(h_, 0, Low(it->length), High(it->length), &ov)) return LastOsError();
     held_.erase(it);
     return Status::Ok();
   }
@@ -206,14 +201,14 @@ class Win32Env final : public Env {
                                                                          : OPEN_ALWAYS;
     if (opts.disposition != Disposition::kOpenExisting) access |= GENERIC_WRITE;
     HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return LastError();
+    if (h == INVALID_HANDLE_VALUE) return LastOsError();
     return std::unique_ptr<File>(std::make_unique<Win32File>(h));
   }
 
   Status Delete(std::string_view name) override {
     std::wstring path = HostName(name);
     if (path.empty()) return Status::Error(dos::kFileNotFound);
-    if (!::DeleteFileW(path.c_str())) return LastError();
+    if (!::DeleteFileW(path.c_str())) return LastOsError();
     return Status::Ok();
   }
 
@@ -240,7 +235,7 @@ class Win32Env final : public Env {
   Status MakeDir(std::string_view name) override {
     std::wstring path = HostName(name);
     if (path.empty()) return Status::Error(dos::kPathNotFound);
-    if (!::CreateDirectoryW(path.c_str(), nullptr)) return LastError();
+    if (!::CreateDirectoryW(path.c_str(), nullptr)) return LastOsError();
     return Status::Ok();
   }
 
@@ -317,7 +312,7 @@ class Win32Env final : public Env {
     if (path.empty()) return Status::Error(dos::kFileNotFound);
     // Only the program itself: no search along PATH, no command interpreter.
     DWORD attrs = ::GetFileAttributesW(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (attrs == INVALID_FILE_ATTRIBUTES) return LastOsError();
     std::wstring cmd;
     AppendQuotedArgument(cmd, path);
     for (const std::string& a : args) {
@@ -327,7 +322,7 @@ class Win32Env final : public Env {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
-    if (nul == INVALID_HANDLE_VALUE) return LastError();
+    if (nul == INVALID_HANDLE_VALUE) return LastOsError();
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -353,13 +348,13 @@ class Win32Env final : public Env {
   // that exists.
   static Result<std::unique_ptr<File>> OpenLockOnly(const std::wstring& path) {
     DWORD attrs = ::GetFileAttributesW(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (attrs == INVALID_FILE_ATTRIBUTES) return LastOsError();
     if (attrs & FILE_ATTRIBUTE_DIRECTORY) return Status::Error(dos::kAccessDenied);
     const std::wstring stream = path + L":skelbo2.locks";
     HANDLE h = ::CreateFileW(stream.c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return LastError();
+    if (h == INVALID_HANDLE_VALUE) return LastOsError();
     return std::unique_ptr<File>(std::make_unique<Win32File>(h));
   }
 

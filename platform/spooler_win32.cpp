@@ -92,22 +92,17 @@ class Win32SpoolFile final : public SpoolFile {
     while (!data.empty()) {
       DWORD put = 0;
       const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
-      if (!::WriteFile(h_, data.data(), want, &put, nullptr)) return LastError();
+      if (!::WriteFile(h_, data.data(), want, &put, nullptr)) return LastOsError();
       if (put == 0) return Status::Error(dos::kDiskFull);
       data.remove_prefix(put);
     }
     return Status::Ok();
   }
   Status Finish() override {
-    if (!::FlushFileBuffers(h_)) return LastError();
+    if (!::FlushFileBuffers(h_)) return LastOsError();
     return Status::Ok();
   }
   const std::string& path() const override { return path_; }
-
-  static Status LastError() {
-    DWORD err = ::GetLastError();
-    return Status::Error(DosErrorFromErrno(err == 0 ? ERROR_GEN_FAILURE : static_cast<int>(err)));
-  }
 
  private:
   HANDLE h_;
@@ -191,16 +186,16 @@ class Win32Spooler final : public Spooler {
   Result<std::unique_ptr<SpoolFile>> CreateSpoolFile() override {
     wchar_t folder[MAX_PATH + 1];
     DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
-    if (n == 0 || n > MAX_PATH) return Win32SpoolFile::LastError();
+    if (n == 0 || n > MAX_PATH) return LastOsError();
     wchar_t name[MAX_PATH + 1];
-    if (::GetTempFileNameW(folder, L"skb", 0, name) == 0) return Win32SpoolFile::LastError();
+    if (::GetTempFileNameW(folder, L"skb", 0, name) == 0) return LastOsError();
     std::wstring wide = name;
     // The file was made empty by GetTempFileNameW; opened for sole writing,
     // readable by the spooler call that sends it, and deleted when done.
     HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-      Status s = Win32SpoolFile::LastError();
+      Status s = LastOsError();
       ::DeleteFileW(wide.c_str());
       return s;
     }

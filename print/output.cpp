@@ -60,7 +60,7 @@ bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::strin
 void WriteBuffer(Destination& d) {
   if (d.buffer.empty()) return;
   const bool written = core::AskingAgain([&] { return d.file->WriteAt(d.position, d.buffer); },
-                                         [&](int os_code) { return RaiseTermError(TermError::kWrite, d.name, os_code); });
+                                         TermErrorRaiser(TermError::kWrite, d.name));
   if (written)
     d.position += d.buffer.size();
   else
@@ -87,9 +87,7 @@ std::unique_ptr<Destination> OpenFile(const std::string& name, bool additive, bo
   opts.access = platform::Access::kReadWrite;
   opts.share = sole_use ? platform::Share::kExclusive : platform::Share::kShared;
   opts.disposition = additive ? platform::Disposition::kOpenAlways : platform::Disposition::kCreateAlways;
-  auto file = core::OpenAskingAgain(core::rt().env(), name, opts, [&](int os_code) {
-    return RaiseTermError(TermError::kCreate, name, os_code);
-  });
+  auto file = core::OpenAskingAgain(core::rt().env(), name, opts, TermErrorRaiser(TermError::kCreate, name));
   if (!file) return nullptr;
   auto d = std::make_unique<Destination>();
   d->name = name;

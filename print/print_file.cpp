@@ -11,9 +11,8 @@ std::unique_ptr<platform::File> OpenFileToPrint(std::string_view name) {
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kShared;
   opts.disposition = platform::Disposition::kOpenExisting;
-  return core::OpenAskingAgain(core::rt().env(), name, opts, [name](int os_code) {
-    return core::RaiseBaseError(core::BaseError::kPrintOpen, name, os_code);
-  });
+  return core::OpenAskingAgain(core::rt().env(), name, opts,
+                               core::BaseErrorRaiser(core::BaseError::kPrintOpen, name));
 }
 
 }  // namespace skelbo2::print

@@ -21,11 +21,6 @@ constexpr double kNotPrintedSeconds = 10;
 constexpr std::string_view kDefaultPrinterName = "PRN";
 constexpr std::string_view kFallbackPort = "LPT1";
 
-// Asks the error handler about a failed write or open of the named port or printer.
-core::ErrorRaiser Asking(TermError kind, std::string_view name) {
-  return [kind, name](int os_code) { return RaiseTermError(kind, name, os_code); };
-}
-
 // A destination that could not be opened: its output goes nowhere.
 class ClosedSink final : public print::OutputSink {
  public:
@@ -37,7 +32,7 @@ class PortSink final : public print::OutputSink {
  public:
   PortSink(std::string port, std::unique_ptr<platform::File> file) : port_(std::move(port)), file_(std::move(file)) {}
   bool Write(std::string_view data) override {
-    if (!core::AskingAgain([&] { return file_->WriteAt(offset_, data); }, Asking(TermError::kWrite, port_)))
+    if (!core::AskingAgain([&] { return file_->WriteAt(offset_, data); }, TermErrorRaiser(TermError::kWrite, port_)))
       return false;
     offset_ += data.size();
     return true;
@@ -57,7 +52,7 @@ class PrinterSink final : public print::OutputSink {
       : spooler_(spooler), printer_(std::move(printer)), file_(std::move(file)) {}
   bool Write(std::string_view data) override {
     if (data.empty()) return true;
-    if (!core::AskingAgain([&] { return file_->Write(data); }, Asking(TermError::kWrite, printer_))) return false;
+    if (!core::AskingAgain([&] { return file_->Write(data); }, TermErrorRaiser(TermError::kWrite, printer_))) return false;
     written_ = true;
     return true;
   }
@@ -90,7 +85,7 @@ std::unique_ptr<print::OutputSink> OpenPort(const std::string& port, bool quiet)
   opts.share = platform::Share::kNone;  // a device takes no part in file sharing
   opts.disposition = platform::Disposition::kOpenAlways;
   const std::string device = PortDevice(port);
-  const core::ErrorRaiser ask = Asking(TermError::kCreate, port);
+  const core::ErrorRaiser ask = TermErrorRaiser(TermError::kCreate, port);
   auto file = core::AskingAgain([&] { return core::rt().env().Open(device, opts); },
                                 [&](int os_code) { return quiet ? core::ErrorAnswer::kDefault : ask(os_code); });
   if (!file) return std::make_unique<ClosedSink>();
@@ -114,7 +109,7 @@ std::unique_ptr<print::OutputSink> Open(platform::Spooler& spooler, std::string_
   // Names that can only be files cost no question to the spooler, so
   // capturing a report into a file costs no round trip to the print server.
   if (!spooler.CouldBePrinterName(name) || !spooler.PrinterExists(name)) return nullptr;
-  auto file = core::AskingAgain([&] { return spooler.CreateSpoolFile(); }, Asking(TermError::kCreate, name));
+  auto file = core::AskingAgain([&] { return spooler.CreateSpoolFile(); }, TermErrorRaiser(TermError::kCreate, name));
   if (!file) return std::make_unique<ClosedSink>();
   return std::make_unique<PrinterSink>(spooler, name, std::move(*file));
 }

@@ -27,4 +27,8 @@ core::ErrorAnswer RaiseTermError(TermError kind, std::string_view name, int os_c
   return core::Raise(MakeTermError(kind, name, os_code));
 }
 
+core::ErrorRaiser TermErrorRaiser(TermError kind, std::string_view name) {
+  return [kind, name](int os_code) { return RaiseTermError(kind, name, os_code); };
+}
+
 }  // namespace skelbo2::print

@@ -18,4 +18,8 @@ enum class TermError {
 core::ErrorRecord MakeTermError(TermError kind, std::string_view name, int os_code);
 core::ErrorAnswer RaiseTermError(TermError kind, std::string_view name, int os_code);
 
+// Raises kind on name for each failure it is asked about (core::AskingAgain);
+// name must outlive it.
+core::ErrorRaiser TermErrorRaiser(TermError kind, std::string_view name);
+
 }  // namespace skelbo2::print

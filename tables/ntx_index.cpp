@@ -62,7 +62,7 @@ NtxIndex::OpenResult NtxIndex::Open(platform::Env& env, EngineFlags& flags, cons
   opts.disposition = platform::Disposition::kOpenExisting;
   int silent = 0;
   std::unique_ptr<platform::File> file = core::OpenAskingAgain(
-      env, name, opts, [&](int os_code) { return RaiseTableError(flags, TableError::kIndexOpen, name, os_code); },
+      env, name, opts, TableErrorRaiser(flags, TableError::kIndexOpen, name),
       [](int os_code) { return os_code == platform::dos::kSharingViolation; }, &silent);
   if (!file) {
     result.sharing_conflict = silent != 0;

@@ -48,7 +48,7 @@ std::unique_ptr<platform::File> OpenTableFile(platform::Env& env, EngineFlags& f
                                               const platform::OpenOptions& opts, bool& sharing_conflict) {
   int silent = 0;
   auto file = core::OpenAskingAgain(
-      env, name, opts, [&](int os_code) { return RaiseTableError(flags, TableError::kTableOpen, name, os_code); },
+      env, name, opts, TableErrorRaiser(flags, TableError::kTableOpen, name),
       IsSharingConflict, &silent);
   if (silent != 0) sharing_conflict = true;
   return file;
@@ -495,7 +495,7 @@ bool Table::CopyTo(std::string_view target) {
   opts.share = platform::Share::kExclusive;
   opts.disposition = platform::Disposition::kCreateAlways;
   std::unique_ptr<platform::File> out = core::OpenAskingAgain(
-      env_, name, opts, [&](int os_code) { return RaiseTableError(flags_, TableError::kCreate, name, os_code); });
+      env_, name, opts, TableErrorRaiser(flags_, TableError::kCreate, name));
   if (!out) return false;
 
   const platform::LocalTime now = env_.Now();

@@ -64,6 +64,10 @@ core::ErrorAnswer RaiseTableError(EngineFlags& flags, TableError kind, std::stri
   return RaiseFromEngine(flags, MakeTableError(kind, file_name, os_code));
 }
 
+core::ErrorRaiser TableErrorRaiser(EngineFlags& flags, TableError kind, std::string_view file_name) {
+  return [&flags, kind, file_name](int os_code) { return RaiseTableError(flags, kind, file_name, os_code); };
+}
+
 core::ErrorAnswer RaiseFromEngine(EngineFlags& flags, const core::ErrorRecord& e) {
   const core::ErrorAnswer answer = core::Raise(e);
   const bool silent_kind = (e.gen_code == core::gen::kOpen && e.os_code == platform::dos::kSharingViolation) ||

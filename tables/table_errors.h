@@ -47,6 +47,10 @@ core::ErrorRecord MakeTableError(TableError kind, std::string_view file_name, in
 core::ErrorAnswer RaiseTableError(EngineFlags& flags, TableError kind, std::string_view file_name,
                                   int os_code = 0);
 
+// Raises kind on file_name for each failure it is asked about
+// (core::AskingAgain); flags and file_name must outlive it.
+core::ErrorRaiser TableErrorRaiser(EngineFlags& flags, TableError kind, std::string_view file_name);
+
 // Raises a record the engine built (RaiseTableError's path). The kinds the
 // error report absorbs silently (an open refused by another process's use of
 // the file, a refused append lock) set the network-error flag in flags when
