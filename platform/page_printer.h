@@ -111,6 +111,14 @@ class PageDevices {
 // themselves and for measuring; Linux only (on Windows they open nothing).
 std::unique_ptr<PageDevices> MakePdfFilePageDevices(std::string host_path);
 
+// Devices that open no printer, so that the page printer's Create fails and
+// nothing pretends to print: a build without a page printer, and the PDF-file
+// devices where there are none.
+class NoPageDevices final : public PageDevices {
+ public:
+  std::unique_ptr<PageDevice> Open(std::string_view, const PageSetup&) override { return nullptr; }
+};
+
 // The page printer object (the system's W32PRINTER).
 class PagePrinter {
  public:

@@ -4,14 +4,6 @@
 #include "platform/page_printer.h"
 
 namespace skelbo2::platform {
-namespace {
-
-class NoPageDevices final : public PageDevices {
- public:
-  std::unique_ptr<PageDevice> Open(std::string_view, const PageSetup&) override { return nullptr; }
-};
-
-}  // namespace
 
 PageDevices& PageDevices::Default() {
   static NoPageDevices devices;

@@ -270,13 +270,6 @@ class GdiPageDevices final : public PageDevices {
   }
 };
 
-// Nothing on Windows writes pages into a PDF file of its own: the devices
-// of a PDF file open no printer, so the page printer's Create fails.
-class NoPageDevices final : public PageDevices {
- public:
-  std::unique_ptr<PageDevice> Open(std::string_view, const PageSetup&) override { return nullptr; }
-};
-
 }  // namespace
 
 PageDevices& PageDevices::Default() {
@@ -284,6 +277,7 @@ PageDevices& PageDevices::Default() {
   return devices;
 }
 
+// Nothing on Windows writes pages into a PDF file of its own.
 std::unique_ptr<PageDevices> MakePdfFilePageDevices(std::string) { return std::make_unique<NoPageDevices>(); }
 
 }  // namespace skelbo2::platform
