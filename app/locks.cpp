@@ -61,6 +61,9 @@ bool OpenTableRetrying(std::string_view file, std::string_view alias, bool exclu
       opened = true;
       break;
     }
+    // A damaged table stays damaged: its alert was answered once, and every
+    // further try would only raise it again.
+    if (areas.damaged()) break;
     console::Pause(kOpenPause);
     args.wait -= 1;
   }

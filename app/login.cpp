@@ -104,7 +104,8 @@ bool OpenTables() {
       OpenTableRetrying(kCompanyTable, kCompanyTable, /*exclusive=*/false, kSharedTries);
   Gate().Leave();
   if (!reopened) {
-    console::ShowMessage("Musisz zaczekac");
+    // Left standing: it is the last screen the terminal keeps after the end.
+    SayUnavailable("Musisz zaczekac");
     FreeStation();
     EndProgram();
   }

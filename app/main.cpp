@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   } catch (const s2::core::ProgramExit& exit) {
     code = exit.code;
     end_request = exit.end_request;
+    failure = exit.note;
   } catch (const std::exception& e) {
     failure = e.what();
     code = 1;

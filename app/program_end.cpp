@@ -42,19 +42,21 @@ std::terminate_handler g_previous_terminate = nullptr;
 [[noreturn]] void OnTerminate() {
   int code = -1;
   int end_request = 0;
+  std::string note;
   if (std::exception_ptr pending = std::current_exception()) {
     try {
       std::rethrow_exception(pending);
     } catch (const core::ProgramExit& exit) {
       code = exit.code;
       end_request = exit.end_request;
+      note = exit.note;
     } catch (...) {
     }
   }
   if (code >= 0 && core::HasRuntime()) {
     // Nothing can be asked any more: an error met while closing gives up.
     core::rt().set_error_handler([](const core::ErrorRecord&) { return core::ErrorAnswer::kDefault; });
-    code = FinishProgram(code);
+    code = FinishProgram(code, note);
     if (end_request != 0) platform::EndAfterEndRequest(end_request);
     std::_Exit(code);
   }

@@ -23,8 +23,9 @@
 // copy is written under a temporary name in DibalCOM's folder (CopyTempName),
 // always a new file (a stale file or a link of that name is removed, never
 // written through), put on disk, and only then renamed to TX.TXT, the folder
-// then put on disk too: DibalCOM never reads a half-written file, and after a
-// power cut the folder holds the old state or the whole new file. When a write of the report file failed during
+// then put on disk too: DibalCOM never reads a half-written file. The old
+// TX.TXT goes at the start of every run, so from then on, a power cut
+// included, the folder holds no list or the whole new one. When a write of the report file failed during
 // capture and was given up, the cut file is not copied at all: the message
 // "Plik TX.TXT niekompletny - nie skopiowano" (10 seconds or a key) and no
 // TX.TXT in DibalCOM's folder, so the scales keep their previous data.

@@ -130,11 +130,15 @@ std::string ArgumentsText(const std::vector<core::Value>& args) {
     NewLineOut("Error at ...: " + chain[0].Text());
     for (size_t i = 1; i < chain.size(); ++i) NewLineOut("Called from : " + chain[i].Text());
   }
-  WriteErrorLog(error, screen);
+  // A log that cannot be written (a folder or a pipe in its place, a full
+  // disk) is said on the terminal after the end, where it stays readable.
+  std::string note;
+  if (const platform::Status logged = WriteErrorLog(error, screen); !logged)
+    note = std::string(kLogName) + " could not be written (DOS Error " + std::to_string(logged.error()) + ")";
   core::rt().set_exit_code(1);
   NewLineOut();
   Refresh();
-  throw core::ProgramExit{1};
+  throw core::ProgramExit{1, 0, note};
 }
 
 }  // namespace
@@ -220,7 +224,7 @@ void AddErrorLogSection(std::string title, std::function<std::vector<std::string
   core::AddErrorLogSection(std::move(title), std::move(lines));
 }
 
-bool WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& screen) {
+platform::Status WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& screen) {
   std::vector<std::string> out;
   const std::string title = " Error log file ";
   size_t left = (kLogWidth - title.size()) / 2;
@@ -274,8 +278,8 @@ bool WriteErrorLog(const core::ErrorRecord& e, const std::vector<std::string>& s
   opts.share = platform::Share::kShared;
   opts.disposition = platform::Disposition::kCreateAlways;
   auto file = core::rt().env().Open(kLogName, opts);
-  if (!file.ok()) return false;
-  return (*file)->WriteAt(0, bytes).ok();
+  if (!file.ok()) return file.status();
+  return (*file)->WriteAt(0, bytes);
 }
 
 }  // namespace skelbo2::console

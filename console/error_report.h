@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "platform/result.h"
 
 namespace skelbo2::console {
 
@@ -81,7 +82,8 @@ std::vector<Place> CallChain();
 void AddErrorLogSection(std::string title, std::function<std::vector<std::string>()> lines);
 
 // Writes error.log for the error (screen is 25 rows of 80 CP852 bytes, as
-// they were when it was raised). False when the file could not be created.
-bool WriteErrorLog(const core::ErrorRecord& error, const std::vector<std::string>& screen);
+// they were when it was raised). The failure when it could not be written
+// whole (a name that is no plain file is refused, never written through).
+platform::Status WriteErrorLog(const core::ErrorRecord& error, const std::vector<std::string>& screen);
 
 }  // namespace skelbo2::console

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/value.h"
@@ -63,8 +64,13 @@ using ErrorHandler = std::function<ErrorAnswer(const ErrorRecord&)>;
 // signal, a hang-up): once everything is closed, main ends the process the
 // way that request would have (platform::EndAfterEndRequest).
 struct ProgramExit {
+  explicit ProgramExit(int exit_code = 0, int request = 0, std::string what_to_tell = {})
+      : code(exit_code), end_request(request), note(std::move(what_to_tell)) {}
   int code = 0;
   int end_request = 0;
+  // What the terminal must still be told once the screen is restored (a
+  // report that could not be written); empty for nothing.
+  std::string note;
 };
 
 // Hands the error to the current runtime's handler.

@@ -47,8 +47,10 @@ bool WriteRequestMarker(std::string_view report_file, int station) {
   const std::string marker = RequestMarkerName(station);
   if (print::CopyTextFile(report_file, marker)) return true;
   // A cut copy is no request: nothing is converted for it and nothing cut is
-  // left for the suite's other programs.
-  (void)core::rt().env().Delete(marker);  // a marker that was never made is fine
+  // left for the suite's other programs. Only a file of ours is removed: a
+  // pipe or a folder someone put at the name (which the copy refused) stays.
+  platform::Env& env = core::rt().env();
+  if (env.FileExists(marker)) (void)env.Delete(marker);
   return false;
 }
 

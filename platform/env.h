@@ -89,12 +89,38 @@ class File {
   // Frees every range this file holds inside the given one (not only a range
   // locked exactly so); nothing held there is no error.
   virtual Status Unlock(uint64_t offset, uint64_t length) = 0;
+
+  // Gives this open file the program name `to`, in the same folder, while it
+  // stays open: from then on nobody opens it by its old name, and a file held
+  // for sole use stays refused to every other open under the new one until it
+  // closes, so no other station ever sees it under either name. A file of
+  // the new name is replaced unless another process holds it open
+  // (dos::kSharingViolation). Only for files created for sole use (Windows
+  // renames an open file only through a handle made with that right).
+  virtual Status Rename(std::string_view to) = 0;
+};
+
+// What a name opened to be created or written (kCreateAlways, kOpenAlways)
+// may stand for.
+enum class Target {
+  // A file in a folder other stations' users can write to. A link at the
+  // name (to a file, to a folder, or pointing nowhere) is replaced by a plain
+  // file of our own: the link goes, what it points to is never written or
+  // created. A name that is no plain file (a pipe, a device, a folder) is
+  // refused with dos::kAccessDenied, at once, never waited on. Links on the
+  // way to the name (a folder that is a link) are the administrator's set-up
+  // and are followed.
+  kPlainFile,
+  // A device, or the file an administrator made stand for it (a printer
+  // port): opened as named, links followed.
+  kDevice,
 };
 
 struct OpenOptions {
   Access access = Access::kRead;
   Share share = Share::kShared;
   Disposition disposition = Disposition::kOpenExisting;
+  Target target = Target::kPlainFile;
 };
 
 // Broken-down local time.

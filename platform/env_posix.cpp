@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/dos_error.h"
 #include "platform/env.h"
@@ -47,9 +48,13 @@ int OfdLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
   return rc;
 }
 
+bool HeldOpen(const std::string& path);
+
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // path: the host path it was opened by; map: the program's names to host paths.
+  PosixFile(int fd, std::string path, std::function<std::string(std::string_view)> map)
+      : fd_(fd), path_(std::move(path)), map_(std::move(map)) {}
   ~PosixFile() override { ::close(fd_); }
 
   Result<size_t> ReadAt(uint64_t offset, std::span<char> buf) override {
@@ -113,8 +118,27 @@ class PosixFile final : public File {
     return Status::Ok();
   }
 
+  // The share-mode lock stays with the open file through the rename, so a
+  // file held for sole use is refused to others under both names throughout.
+  Status Rename(std::string_view to) override {
+    const std::string target = map_(to);
+    if (target.empty()) return Status::Error(dos::kFileNotFound);
+    // Only the file this handle holds is renamed, never whatever has come to
+    // stand at its old name since.
+    struct stat mine, there;
+    if (::fstat(fd_, &mine) != 0) return Errno();
+    if (::lstat(path_.c_str(), &there) != 0) return Errno();
+    if (mine.st_dev != there.st_dev || mine.st_ino != there.st_ino) return Status::Error(dos::kFileNotFound);
+    if (HeldOpen(target)) return Status::Error(dos::kSharingViolation);
+    if (::rename(path_.c_str(), target.c_str()) != 0) return Errno();
+    path_ = target;
+    return Status::Ok();
+  }
+
  private:
   int fd_;
+  std::string path_;
+  std::function<std::string(std::string_view)> map_;
 };
 
 // True when some process holds the file at path open in the sharing protocol
@@ -135,6 +159,11 @@ bool HeldOpen(const std::string& path) {
   return rc == 0 && fl.l_type != F_UNLCK;
 }
 
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 class PosixEnv final : public Env {
  public:
   std::string MapName(std::string_view name) override {
@@ -148,20 +177,37 @@ class PosixEnv final : public Env {
     // always asks for write access; File never writes unless the caller does.
     bool want_write = opts.access == Access::kReadWrite || opts.share == Share::kExclusive ||
                       opts.disposition != Disposition::kOpenExisting;
-    int flags = (want_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    if (opts.disposition != Disposition::kOpenExisting) flags |= O_CREAT;
+    // Never waits at the open: a pipe planted at a name would otherwise hold
+    // the program until somebody opened its other end.
+    int flags = (want_write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
+    const bool creating = opts.disposition != Disposition::kOpenExisting;
+    const bool plain_only = creating && opts.target == Target::kPlainFile;
+    if (creating) flags |= O_CREAT;
     // O_EXCL fails on any entry of the name, a dangling link included.
     if (opts.disposition == Disposition::kCreateNew) flags |= O_EXCL | O_NOFOLLOW;
+    if (plain_only) flags |= O_NOFOLLOW;
     int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0 && errno == ELOOP && plain_only && opts.disposition != Disposition::kCreateNew) {
+      // A link stands at the name: it is replaced by a file of our own. The
+      // link itself goes (unlink never follows one); what it points to is
+      // neither written nor created. Should another link appear meanwhile,
+      // the exclusive create fails rather than follow it.
+      if (IsLink(path) && ::unlink(path.c_str()) != 0 && errno != ENOENT) return Errno();
+      fd = ::open(path.c_str(), flags | O_EXCL, 0666);
+    }
     if (fd < 0 && errno == EACCES && want_write && opts.access == Access::kRead &&
         opts.disposition == Disposition::kOpenExisting) {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // read-only file: exclusive read
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // read-only file: exclusive read
     }
     if (fd < 0) return Errno();
-    auto file = std::make_unique<PosixFile>(fd);
+    auto file = std::make_unique<PosixFile>(fd, path, [this](std::string_view n) { return MapName(n); });
     struct stat st;
     if (::fstat(fd, &st) != 0) return Errno();
     if (S_ISDIR(st.st_mode)) return Status::Error(dos::kAccessDenied);
+    // A pipe, a device or a socket where a file of ours is to be written.
+    if (plain_only && !S_ISREG(st.st_mode)) return Status::Error(dos::kAccessDenied);
+    // Reads and writes wait as usual (a printer port that is slow to take data).
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return Errno();
     if (opts.share == Share::kShared || opts.share == Share::kExclusive) {
       bool exclusive = opts.share == Share::kExclusive;
       if (OfdLock(fd, exclusive ? F_WRLCK : F_RDLCK, locks::kShareModeByte, 1, false) != 0)

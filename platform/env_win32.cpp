@@ -122,6 +122,22 @@ class Win32File final : public File {
     return Status::Ok();
   }
 
+  // Through the handle (made with the right to rename it), so that the file
+  // never stands open to others under either name.
+  Status Rename(std::string_view to) override {
+    const std::wstring target = HostName(to);
+    if (target.empty()) return Status::Error(dos::kFileNotFound);
+    std::vector<char> buf(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), info->FileName);
+    if (!::SetFileInformationByHandle(h_, FileRenameInfo, info, static_cast<DWORD>(buf.size())))
+      return LastOsError();
+    return Status::Ok();
+  }
+
   Status Unlock(uint64_t offset, uint64_t length) override {
     if (length == 0) return Status::Ok();
     const uint64_t end = offset + length;
@@ -200,6 +216,17 @@ class Win32Env final : public Env {
                         : opts.disposition == Disposition::kCreateNew    ? CREATE_NEW
                                                                          : OPEN_ALWAYS;
     if (opts.disposition != Disposition::kOpenExisting) access |= GENERIC_WRITE;
+    // A file made for sole use may be renamed while held (File::Rename).
+    if (opts.disposition != Disposition::kOpenExisting && opts.share == Share::kExclusive) access |= DELETE;
+    // A link at a name we write is replaced by a plain file of our own, never
+    // written through (the link itself is deleted, not what it points to).
+    if (opts.disposition != Disposition::kOpenExisting && opts.target == Target::kPlainFile) {
+      const DWORD attrs = ::GetFileAttributesW(path.c_str());
+      if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const bool folder_link = (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!(folder_link ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str()))) return LastOsError();
+      }
+    }
     HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastOsError();
     return std::unique_ptr<File>(std::make_unique<Win32File>(h));

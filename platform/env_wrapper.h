@@ -55,6 +55,7 @@ class FileWrapper : public File {
     return target_->Lock(offset, length, kind, wait);
   }
   Status Unlock(uint64_t offset, uint64_t length) override { return target_->Unlock(offset, length); }
+  Status Rename(std::string_view to) override { return target_->Rename(to); }
 
  private:
   std::unique_ptr<File> target_;

@@ -1,5 +1,6 @@
 #include "print/output.h"
 
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Destination {
   uint64_t position = 0;  // where the buffer goes in the file
   std::string buffer;
   bool complete = true;   // false once bytes were given up
+  std::string set_aside;  // the name an incomplete file is given before it is let go
 };
 
 // Print-capture state, one per runtime root.
@@ -40,6 +42,7 @@ struct OutputState {
   std::unique_ptr<Destination> dest;
   DeviceOpener device_opener;
   bool last_closed_complete = true;
+  std::string last_closed_name;  // where the file closed last stands now
 
   ~OutputState() {
     // The program may end (Quit) while a capture is running: keep what was
@@ -68,6 +71,25 @@ void WriteBuffer(Destination& d) {
   d.buffer.clear();
 }
 
+// Gives a sole-use file that closes cut its set-aside name while it is still
+// held: no other station can take it under its own name, not even between the
+// rename and the close. Also when the program ends inside the last write.
+class SetAsideWhenCut {
+ public:
+  SetAsideWhenCut(OutputState& s, Destination& d) : s_(s), d_(d), exceptions_(std::uncaught_exceptions()) {}
+  ~SetAsideWhenCut() {
+    const bool cut = !d_.complete || std::uncaught_exceptions() > exceptions_;
+    if (cut && !d_.set_aside.empty() && d_.file->Rename(d_.set_aside).ok()) s_.last_closed_name = d_.set_aside;
+  }
+  SetAsideWhenCut(const SetAsideWhenCut&) = delete;
+  SetAsideWhenCut& operator=(const SetAsideWhenCut&) = delete;
+
+ private:
+  OutputState& s_;
+  Destination& d_;
+  int exceptions_;
+};
+
 void CloseDestination(OutputState& s) {
   if (!s.dest) return;
   // Taken out first: the destination is closed also when the program ends
@@ -75,6 +97,8 @@ void CloseDestination(OutputState& s) {
   std::unique_ptr<Destination> d = std::move(s.dest);
   if (d->file) {
     s.last_closed_complete = false;
+    s.last_closed_name = d->name;
+    SetAsideWhenCut set_aside(s, *d);
     WriteBuffer(*d);
     s.last_closed_complete = d->complete;
   }
@@ -172,7 +196,7 @@ bool SetPrinterOutput(bool on) {
 }
 bool PrinterOutput() { return State().printer; }
 
-void SetPrinterFile(std::string_view name, bool additive, bool sole_use) {
+void SetPrinterFile(std::string_view name, bool additive, bool sole_use, std::string_view set_aside) {
   OutputState& s = State();
   CloseDestination(s);
   s.default_printer_pending = false;
@@ -186,6 +210,7 @@ void SetPrinterFile(std::string_view name, bool additive, bool sole_use) {
     return;
   }
   s.dest = OpenFile(PrinterFileNameFor(trimmed), additive, sole_use);
+  if (s.dest && sole_use) s.dest->set_aside = std::string(set_aside);
 }
 
 std::string PrinterFileName() {
@@ -200,22 +225,27 @@ void Flush() {
 }
 
 bool LastPrinterFileComplete() { return State().last_closed_complete; }
+std::string LastPrinterFileName() { return State().last_closed_name; }
 
 void MarkPrinterFileIncomplete() {
   OutputState& s = State();
   if (s.dest && s.dest->file) s.dest->complete = false;
 }
 
-CaptureGuard::CaptureGuard(std::string_view file, bool additive, bool sole_use)
+CaptureGuard::CaptureGuard(std::string_view file, bool additive, bool sole_use, std::string_view set_aside)
     : console_was_(ConsoleOutput()), printer_was_(PrinterOutput()) {
-  SetPrinterFile(file, additive, sole_use);
+  SetPrinterFile(file, additive, sole_use, set_aside);
   SetPrinterOutput(true);
   SetConsoleOutput(false);
 }
 
 CaptureGuard::~CaptureGuard() {
   // Only while unwinding: a failed last write is then dropped unreported.
-  if (!ended_) Finish();
+  // The producer never finished, so the file lacks its end: incomplete.
+  if (!ended_) {
+    MarkPrinterFileIncomplete();
+    Finish();
+  }
 }
 
 bool CaptureGuard::End() {

@@ -79,8 +79,12 @@ bool PrinterOutput();
 // An empty (or blank) name only closes. Sole use: no other open of the file,
 // here or at another station, while it is written (a report being written is
 // never read half-done); another open of it makes the create fail as a
-// sharing conflict.
-void SetPrinterFile(std::string_view name, bool additive = false, bool sole_use = false);
+// sharing conflict. set_aside (sole use only): a file that closes incomplete
+// is given this name before it is let go (platform::File::Rename), so a cut
+// file never stands under its own name, where another station would take it
+// as whole; LastPrinterFileName() then says where it is.
+void SetPrinterFile(std::string_view name, bool additive = false, bool sole_use = false,
+                    std::string_view set_aside = {});
 // The name of the open printer file as the program named it (".prn" rule
 // applied); empty when no file is open.
 std::string PrinterFileName();
@@ -93,6 +97,9 @@ void Flush();
 // false when a failed write was given up or dropped, or when its producer
 // declared it incomplete. True before any close.
 bool LastPrinterFileComplete();
+// The name the printer file closed last stands under now: its own, or its
+// set-aside name when it closed incomplete and could be moved there.
+std::string LastPrinterFileName();
 
 // Declares the open printer file incomplete: a producer whose output lacks
 // what it should hold (its source could not be read through) says so, and
@@ -124,14 +131,16 @@ void MarkPrinterFileIncomplete();
 //
 // The destructor ends the capture only when End() was not called, which
 // happens when the program ends (an exception unwinds through the scope): it
-// puts the switches back and closes the file, keeping what was written, and
-// reports nothing.
+// declares the file incomplete (its producer never finished), puts the
+// switches back and closes the file, keeping what was written, and reports
+// nothing.
 //
 // There is one printer destination: a printer file open when the guard is
 // made is closed by it and not opened again afterwards.
 class CaptureGuard {
  public:
-  explicit CaptureGuard(std::string_view file, bool additive = false, bool sole_use = false);
+  explicit CaptureGuard(std::string_view file, bool additive = false, bool sole_use = false,
+                        std::string_view set_aside = {});
   ~CaptureGuard();
   CaptureGuard(const CaptureGuard&) = delete;
   CaptureGuard& operator=(const CaptureGuard&) = delete;

@@ -361,8 +361,9 @@ TEST_F(OutputTest, CaptureGuardEndReportsALostLastWrite) {
 }
 
 // The program ending unwinds through the capture: the file is closed with
-// what it holds, the switches are back, and a last write that fails then is
-// dropped without a report (a second end thrown while unwinding would abort).
+// what it holds, counted incomplete (its producer never finished), the
+// switches are back, and a last write that fails then is dropped without a
+// report (a second end thrown while unwinding would abort).
 TEST_F(OutputTest, CaptureGuardUnwoundByTheProgramEndClosesQuietly) {
   std::vector<core::ErrorRecord> raised;
   runtime_.set_error_handler([&](const core::ErrorRecord& e) {
@@ -384,7 +385,7 @@ TEST_F(OutputTest, CaptureGuardUnwoundByTheProgramEndClosesQuietly) {
     EXPECT_FALSE(print::PrinterFileOpen());
     EXPECT_FALSE(print::PrinterOutput());
     EXPECT_FALSE(print::ConsoleOutput());
-    EXPECT_EQ(print::LastPrinterFileComplete(), !disk_full);
+    EXPECT_FALSE(print::LastPrinterFileComplete());
     EXPECT_EQ(Read("ending.txt"), disk_full ? "" : "written before the end");
     print::SetConsoleOutput(true);
   }

@@ -84,6 +84,7 @@ std::unique_ptr<print::OutputSink> OpenPort(const std::string& port, bool quiet)
   opts.access = platform::Access::kReadWrite;
   opts.share = platform::Share::kNone;  // a device takes no part in file sharing
   opts.disposition = platform::Disposition::kOpenAlways;
+  opts.target = platform::Target::kDevice;  // the administrator's device, or a link to it
   const std::string device = PortDevice(port);
   const core::ErrorRaiser ask = TermErrorRaiser(TermError::kCreate, port);
   auto file = core::AskingAgain([&] { return core::rt().env().Open(device, opts); },

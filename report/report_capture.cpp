@@ -8,6 +8,7 @@
 #include "console/message_window.h"
 #include "core/base_errors.h"
 #include "core/error.h"
+#include "core/number_format.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "pdf/pdf.h"
@@ -80,6 +81,15 @@ std::string FallbackReportName(std::string_view file, int n) {
   return head + number + tail;
 }
 
+std::string SetAsideReportName(std::string_view file, int station) {
+  const size_t folder_end = file.find_last_of("\\:");
+  const size_t base_start = folder_end == std::string_view::npos ? 0 : folder_end + 1;
+  std::string name(file.substr(0, base_start));
+  const std::string_view base = file.substr(base_start);
+  name += base.substr(0, base.find('.'));
+  return name + core::TwoDigitNumber(station) + ".CUT";
+}
+
 bool CaptureReport(std::string_view generator, std::string_view file,
                    std::vector<core::Value*> params, ReportOutcome* outcome) {
   console::CallPlace place("VIEW_DRUK");
@@ -90,6 +100,8 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   core::ScopedValue<ReportContext> installed(report);
 
   bool complete = true;
+  const int station = core::rt().Get<core::ProgramValues>().station;
+  std::string shown;  // the file shown: the report, or its set-aside name when cut
   std::string area = console::SaveRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
   console::ClearGets();
   if (platform::FileExistsTolerant(core::rt().env(), "KOPIA.TXT")) console::ShowMessage("PRACUJESZ NA KOPII");
@@ -103,27 +115,35 @@ bool CaptureReport(std::string_view generator, std::string_view file,
       ~NormalCursorAfter() { console::SetCursorShape(1); }
     } normal_cursor_after;
     // The report is held for sole use while it is written: another station
-    // that copies it to the scales must wait for it whole, not take it half-done.
-    print::CaptureGuard capture(report.file, /*additive=*/false, /*sole_use=*/true);
+    // that copies it to the scales must wait for it whole, not take it
+    // half-done. A report that ends cut is moved to a name of this station's
+    // own before it is let go, so no station ever takes it for whole.
+    const std::string set_aside = SetAsideReportName(report.file, station);
+    print::CaptureGuard capture(report.file, /*additive=*/false, /*sole_use=*/true, set_aside);
     if (platform::FileExistsTolerant(core::rt().env(), "AAA.111")) {
       print::Print(report.generator);
       print::NewLine();
     }
     RunGenerator(report);
     complete = capture.End();
+    if (!complete && print::LastPrinterFileName() == set_aside) shown = set_aside;
   }
   if (outcome) *outcome = ReportOutcome{report.file, complete};
+  if (shown.empty()) shown = report.file;
 
-  if (platform::FileExistsTolerant(core::rt().env(), report.file)) {
-    ViewTextFile(report.file);
+  if (platform::FileExistsTolerant(core::rt().env(), shown)) {
+    ViewTextFile(shown);
   } else {
-    console::ShowMessage("Brak pliku " + report.file);
+    console::ShowMessage("Brak pliku " + shown);
   }
 
   console::SetColour("");
   console::SetCursorShape(0);
   console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
-  pdf::ConvertRequested(report.file, core::rt().Get<core::ProgramValues>().station);
+  pdf::ConvertRequested(shown, station);
+  // A cut report is not left behind once its station is done with it: the
+  // next station writes a whole one of its own.
+  if (shown != report.file) (void)core::rt().env().Delete(shown);
   return true;
 }
 

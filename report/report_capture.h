@@ -15,7 +15,13 @@
 // fallback name (FallbackReportName, n = 51..99): the first candidate that
 // does not exist or can be deleted. When all are held, the old name is kept.
 // While the generator writes it, the file is held for sole use: no other
-// station opens it half-written (the copy to the scales waits for it).
+// station opens it half-written (the copy to the scales waits for it). A
+// report that ends incomplete (a write given up, its generator declaring it
+// cut, the program ending inside it) is moved, still held, to this station's
+// set-aside name (SetAsideReportName), shown from there, and deleted once the
+// viewer and its PDF are done: a cut report never stands under its own name,
+// where another station's copy to the scales would take it as whole, and the
+// next station writes a whole report of its own.
 //
 // Marker files in the current directory: "KOPIA.TXT" shows "PRACUJESZ NA
 // KOPII" for a second first; "AAA.111" makes the report file begin with the
@@ -68,6 +74,11 @@ struct ReportOutcome {
 bool CaptureReport(std::string_view generator, std::string_view file,
                    std::vector<core::Value*> params = {}, ReportOutcome* outcome = nullptr);
 
+
+// Where an incomplete report of the station is kept while its station shows
+// it: the report's folder and name before its extension, the station as two
+// digits, ".CUT" ("DIBALRMS\TX.TXT" at station 1 gives "DIBALRMS\TX01.CUT").
+std::string SetAsideReportName(std::string_view file, int station);
 
 // Fallback report name n (51..99): the name with the two characters before its
 // last four replaced by n as two digits ("DIBALRMS\TX.TXT", 51 gives

@@ -239,9 +239,12 @@ TEST_F(ReportCaptureTest, QuitInsideTheGeneratorReportsWhereAndKeepsItsOutput) {
   EXPECT_NE(log.find("Printer...........: On"), std::string::npos);
   EXPECT_NE(log.find("Printer file......: DIBALRMS\\TX.TXT"), std::string::npos);
   EXPECT_EQ(log.find(dir_.string()), std::string::npos);
-  // Capture ended on the way out and nothing written was lost.
+  // Capture ended on the way out and nothing written was lost; the report,
+  // cut by the end, is kept under the station's set-aside name, never under
+  // its own, where another station's copy would take it for whole.
   EXPECT_FALSE(print::PrinterFileOpen());
-  EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "dibalrms/tx.txt"));
+  EXPECT_EQ(Read("dibalrms/tx00.cut"), "0001JABLKA\r\n");
 }
 
 TEST_F(ReportCaptureTest, QuitWhileTheReportFileCannotBeWrittenStillEndsTheProgram) {
@@ -321,7 +324,9 @@ TEST_P(ReportOnFullDiskTest, QuitAtTheWriteErrorEndsTheProgramWithItsReport) {
   EXPECT_TRUE(print::ConsoleOutput());
   EXPECT_FALSE(print::PrinterFileOpen());
   EXPECT_NE(session.backend().ScreenUtf8().find("Error at ...: "), std::string::npos);
-  EXPECT_EQ(fs::file_size("dibalrms/tx.txt"), GetParam().full_at);
+  // What reached the disk stays, under the set-aside name only.
+  EXPECT_EQ(fs::file_size("dibalrms/tx00.cut"), GetParam().full_at);
+  EXPECT_FALSE(fs::exists("dibalrms/tx.txt"));
 }
 
 TEST_P(ReportOnFullDiskTest, DefaultAtTheWriteErrorMarksTheReportIncomplete) {

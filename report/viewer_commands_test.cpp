@@ -490,6 +490,28 @@ TEST_F(AltBTest, CopiesLiveRecordsInIndexOrderAndPutsThePointerBack) {
   EXPECT_TRUE(SawMessage("Skopiowano do KOPIA", 1));
 }
 
+// A key naming a record the table does not hold (a damaged table or index)
+// cuts the walk: the copy lacks the records after it, so it is no copy.
+TEST_F(AltBTest, AWalkCutAtAKeyPastTheTableLeavesNoCopyAndSaysSo) {
+  OpenTable();
+  testkit::NtxOptions o;
+  o.key_expr = "NAZWA";
+  o.key_size = 10;
+  testkit::WriteNtx("zestaw.ntx", {{testkit::NtxCharKey("ANANAS", 10), 2}, {testkit::NtxCharKey("BANANY", 10), 9},
+                                   {testkit::NtxCharKey("CYTRYNY", 10), 4}},
+                    o);
+  tables::Table* t = tables::Areas().Current();
+  t->OrderListClear();
+  ASSERT_TRUE(t->OrderListAdd("zestaw"));
+  Keys({key::kAltB});
+  Type("kopia");
+  Keys({key::kEsc});
+  View();
+  EXPECT_TRUE(SawMessage("Nie skopiowano do KOPIA", 10));
+  EXPECT_FALSE(SawMessage("Skopiowano do KOPIA", 1));
+  EXPECT_FALSE(Exists("kopia.dbf"));
+}
+
 TEST_F(AltBTest, AfterAltTTheTableTakesTheTextFilesName) {
   OpenTable();
   Keys({key::kAltT});

@@ -42,6 +42,9 @@ class RecordingEnv : public platform::EnvWrapper {
   std::function<void(const LockCall&)> after_lock;  // called for granted locks
   // When set and true for (file name, offset), that write fails as on a full disk.
   std::function<bool(const std::string&, uint64_t)> fail_write;
+  // When set and true for a file's name, its syncs fail with an I/O error
+  // (a share that cannot put the data on its disk).
+  std::function<bool(const std::string&)> fail_sync;
   // The calls that put data on disk, in order: "sync <file>", "rename <from>
   // <to>", "sync folder <folder>" (the program's names).
   std::vector<std::string> disk_calls;
@@ -87,6 +90,7 @@ class RecordingEnv : public platform::EnvWrapper {
     }
     platform::Status Sync() override {
       ++env_.counts.syncs;
+      if (env_.fail_sync && env_.fail_sync(name_)) return platform::Status::Error(platform::dos::kGeneralFailure);
       env_.disk_calls.push_back("sync " + name_);
       return FileWrapper::Sync();
     }

@@ -104,6 +104,7 @@ Table::~Table() {
 std::unique_ptr<Table> Table::Open(platform::Env& env, EngineFlags& flags, std::string_view name,
                                    std::string alias, bool shared, bool read_only) {
   flags.net_error = false;
+  flags.damaged = false;
   std::unique_ptr<Table> t(new Table(env, flags));
   t->name_ = ProgramFileName(name, ".dbf");
   t->alias_ = platform::AsciiUpper(alias.empty() ? DefaultAlias(t->name_) : std::move(alias));
@@ -142,7 +143,10 @@ bool Table::ReadStructure() {
         e.can_retry = e.can_default = true;
         return RaiseFromEngine(flags_, e);
       });
-  if (!read) return false;
+  if (!read) {
+    flags_.damaged = true;
+    return false;
+  }
   header_ = structure->header;
   fields_ = std::move(structure->fields);
   record_length_ = RecordLength(fields_);
@@ -270,15 +274,18 @@ void Table::WriteBack(bool raise) {
   if (raise) RaiseTableError(flags_, TableError::kWrite, name_, put.error());
 }
 
-// Every write has reported its own failure; the sync only hastens what the
-// system does anyway, so a refused sync (a share that cannot sync) loses
-// nothing that was reported as written.
+// A refused sync (an I/O error, a full disk on a network share) means data
+// reported as written may never reach the disk: it is a write error.
+void Table::SyncWritten() {
+  if (!written_since_flush_) return;
+  written_since_flush_ = false;
+  if (const platform::Status synced = file_->Sync(); !synced.ok())
+    RaiseTableError(flags_, TableError::kWrite, name_, synced.error());
+}
+
 void Table::Commit() {
   WriteBack();
-  if (written_since_flush_) {
-    (void)file_->Sync();
-    written_since_flush_ = false;
-  }
+  SyncWritten();
 }
 
 // --- Moving --------------------------------------------------------------------
@@ -525,7 +532,13 @@ bool Table::CopyTo(std::string_view target) {
     }
     copy->state_ = BufferState::kChanged;
   }
+  // A walk cut at a key whose record the table does not hold (a damaged
+  // table or index) left records out just the same.
+  if (walk_cut_) complete = false;
   copy->Close();
+  copy.reset();
+  // A copy that lacks records is not left looking whole.
+  if (!complete) (void)env_.Delete(name);
   return complete;
 }
 
@@ -578,10 +591,7 @@ void Table::Close() {
   if (!file_) return;
   WriteBack();
   Unlock();
-  if (written_since_flush_) {
-    (void)file_->Sync();  // as in Commit
-    written_since_flush_ = false;
-  }
+  SyncWritten();
   orders_.clear();
   controlling_ = 0;
   memo_.reset();

@@ -96,7 +96,9 @@ class Table {
   bool walk_cut() const { return walk_cut_; }
 
   // --- Writing and locks -------------------------------------------------------
-  // Writes a changed record; flushes the file when anything was written since the last flush.
+  // Writes a changed record; flushes the file when anything was written since
+  // the last flush. A flush the system refuses is a write error (DBFNTX 1011),
+  // raised like a failed write: what was written may not be on the disk.
   void Commit();
   bool LockRecord();           // releases the area's record locks first
   bool LockFile();
@@ -111,6 +113,9 @@ class Table {
   // Creates name (".dbf" added) anew with this table's fields and appends
   // every live record in the controlling order; leaves this table at its end.
   // Memo fields are copied as blank references (the copy has no memo file).
+  // False when the copy lacks records (an append refused, a walk cut at a key
+  // whose record the table does not hold): such a copy is deleted, so no file
+  // is left that looks whole.
   bool CopyTo(std::string_view name);
 
   // --- Orders ----------------------------------------------------------------
@@ -122,7 +127,8 @@ class Table {
   NtxIndex* controlling_order();
   size_t order_count() const { return orders_.size(); }
 
-  // Writes back, releases every lock, flushes when needed, closes the files.
+  // Writes back, releases every lock, flushes when needed (a refused flush is
+  // raised as in Commit), closes the files.
   void Close();
 
  private:
@@ -139,6 +145,9 @@ class Table {
   void GoEnd();
   void EnsureRead();
   void WriteBack(bool raise = true);
+  // Syncs the file when it was written since the last sync; a refused sync
+  // is raised as a write error.
+  void SyncWritten();
   void ReleaseRecordLocks();
   void ForgetBufferAfterLock();
   void StepForward();

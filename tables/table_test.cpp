@@ -389,6 +389,32 @@ TEST_F(TableTest, AFullDiskDuringAppendOrCopyIsAFailureNotASuccess) {
   EXPECT_EQ(t.RecCount(), 3u);
 }
 
+// A sync the system refuses may leave written records off the disk: it is a
+// write error at the commit and at the close, like a failed write.
+TEST_F(TableTest, ARefusedSyncIsAWriteErrorAtCommitAndClose) {
+  const std::pair<const char*, std::function<void(Table&)>> ends[] = {
+      {"commit", [](Table& t) { t.Commit(); }},
+      {"close", [](Table& t) { t.Close(); }},
+  };
+  for (const auto& [what, end] : ends) {
+    SCOPED_TRACE(what);
+    WriteAs({Row("1"), Row("2")});
+    env_.fail_sync = [](const std::string& name) { return name == "as.dbf"; };
+    Table& t = Open("as");
+    ASSERT_TRUE(t.LockRecord());
+    t.FieldPut(t.FieldPos("NAZWA"), Value("ZMIENIONE"));
+    errors_.clear();
+    end(t);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].subcode, TableSubcode(TableError::kWrite));
+    EXPECT_EQ(errors_[0].file_name, "as.dbf");
+    EXPECT_EQ(errors_[0].os_code, platform::dos::kGeneralFailure);
+    env_.fail_sync = nullptr;
+    wa().Close();
+    EXPECT_TRUE(errors_.size() == 1u) << "nothing more at the close once synced";
+  }
+}
+
 TEST_F(TableTest, WorkAreasAndAliases) {
   WriteAs({Row("111")});
   testkit::WriteDbf(Path("firma.dbf"), {{"ST", 'C', 10}}, {{{"0000000000"}}});

@@ -64,6 +64,8 @@ class WorkAreas {
   core::Value FieldGet(std::string_view alias, std::string_view field);
 
   bool net_error() const { return flags_.net_error; }
+  // The last open found its table damaged and was given up (EngineFlags::damaged).
+  bool damaged() const { return flags_.damaged; }
   void set_net_error(bool on) { flags_.net_error = on; }
   bool hide_deleted() const { return flags_.hide_deleted; }
   void set_hide_deleted(bool on) { flags_.hide_deleted = on; }

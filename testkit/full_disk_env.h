@@ -51,6 +51,7 @@ class FullDiskEnv : public platform::EnvWrapper {
       return f_->Lock(o, l, k, w);
     }
     platform::Status Unlock(uint64_t o, uint64_t l) override { return f_->Unlock(o, l); }
+    platform::Status Rename(std::string_view to) override { return f_->Rename(to); }
 
    private:
     std::unique_ptr<platform::File> f_;

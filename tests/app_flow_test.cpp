@@ -16,6 +16,8 @@
 #include "console/error_report.h"
 #include "console/message_window.h"
 #include "core/settings.h"
+#include "platform/cp852.h"
+#include "platform/env_wrapper.h"
 #include "platform/lock_offsets.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
@@ -275,6 +277,29 @@ TEST_F(AppFlowTest, MissingAssortmentTableFreesTheSlotAndLeavesTheMessage) {
   ExpectOnlyTheMessageWindow("Plik 22\\03\\as niedostepny");
 }
 
+// The company table cannot be opened shared again after the log-in (another
+// station holds it for sole use meanwhile): "Musisz zaczekac" is the last
+// screen, and stays on it.
+TEST_F(AppFlowTest, CompanyTableBusyAfterTheLogInLeavesMusiszZaczekacStanding) {
+  Company();
+  class SharedFirmaRefused : public platform::EnvWrapper {
+   public:
+    using EnvWrapper::EnvWrapper;
+    platform::Result<std::unique_ptr<platform::File>> Open(std::string_view name,
+                                                           const platform::OpenOptions& opts) override {
+      if (platform::AsciiUpper(name).find("FIRMA.DBF") != std::string::npos &&
+          opts.share == platform::Share::kShared)
+        return platform::Status::Error(platform::dos::kSharingViolation);
+      return target().Open(name, opts);
+    }
+  } env(platform::Env::Default());
+  UseEnv(env);
+  WatchPauses();
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_TRUE(SawPaused("Musisz zaczekac"));
+  ExpectOnlyTheMessageWindow("Musisz zaczekac");
+}
+
 TEST_F(AppFlowTest, BusyAssortmentTableGivesUpAfterTwentyTries) {
   Company();
   OtherProcess other("22\\03\\as.dbf", platform::Share::kExclusive);
@@ -426,8 +451,12 @@ TEST_F(ExportOnFullDiskTest, DefaultAtTheReportsWriteErrorCopiesNothingAndSaysSo
   EXPECT_EQ(errors_[0].subsystem, "TERM");
   EXPECT_EQ(errors_[0].subcode, 2015);
   EXPECT_EQ(errors_[0].os_code, 112);
-  EXPECT_EQ(viewer_status_.size(), 1u);  // the cut file was still shown
-  EXPECT_EQ(Read("dibalrms/tx.txt").size(), 300u);
+  // The cut file was still shown, from the station's set-aside name, never
+  // from DIBALRMS\TX.TXT, and is gone afterwards.
+  ASSERT_EQ(viewer_status_.size(), 1u);
+  EXPECT_NE(viewer_status_[0].find("DIBALRMS\\TX01.CUT"), std::string::npos) << viewer_status_[0];
+  EXPECT_FALSE(Exists("dibalrms/tx.txt"));
+  EXPECT_FALSE(Exists("dibalrms/tx01.cut"));
   EXPECT_NE(std::find_if(paused_rows_.begin(), paused_rows_.end(),
                          [](const std::string& row) {
                            return row.find("Plik TX.TXT niekompletny - nie skopiowano") != std::string::npos;
@@ -485,7 +514,7 @@ TEST_F(AppFlowTest, RetryAfterTheDriveFolderWasMadeCopiesAndTheLogShowsTheHostPa
   LeaveViewerWithEsc();
   runtime_->set_error_handler([this](const core::ErrorRecord& e) {
     errors_.push_back(e);
-    console::WriteErrorLog(e, {});
+    (void)console::WriteErrorLog(e, {});
     // The administrator makes the drive's folder only; the rest is ours.
     std::filesystem::create_directories(Path("no-such-drive"));
     return core::ErrorAnswer::kRetry;

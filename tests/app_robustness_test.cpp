@@ -42,6 +42,7 @@ class RobustnessTest : public testsupport::StationTest {
   std::string Read(const std::string& rel) { return testkit::ReadFileBytes(Path(rel)); }
 
   int viewer_shown_ = 0;
+  bool cut_shown_aside_ = false;
   std::vector<std::string> paused_rows_;
 };
 
@@ -167,6 +168,8 @@ TEST_F(RobustnessTest, DamagedAssortmentIsNeverCopiedToTheScales) {
     screen().SetIdleHook([this, &alerts] {
       if (screen().RowUtf8(24).find("Esc-Wyjscie") != std::string::npos) {
         ++viewer_shown_;
+        cut_shown_aside_ = !std::filesystem::exists(Path("dibalrms/tx.txt")) &&
+                           std::filesystem::exists(Path("dibalrms/tx01.cut"));
         screen().PushKey(console::key::kEsc);
       } else if (screen().ScreenUtf8().find(" Default ") != std::string::npos) {
         alerts.push_back(screen().ScreenUtf8());
@@ -175,7 +178,8 @@ TEST_F(RobustnessTest, DamagedAssortmentIsNeverCopiedToTheScales) {
     });
     EXPECT_EQ(RunMain(), 0);
     if (c.corrupt) {
-      EXPECT_FALSE(alerts.empty());
+      // One alert: a damaged table is damaged, trying it again finds the same.
+      EXPECT_EQ(alerts.size(), 1u);
       for (const auto& a : alerts)
         EXPECT_NE(a.find("Error DBFNTX/1012  Corruption detected: 22\\03\\as.dbf"), std::string::npos) << a;
       EXPECT_TRUE(SawPaused("Plik 22\\03\\as niedostepny"));
@@ -184,6 +188,11 @@ TEST_F(RobustnessTest, DamagedAssortmentIsNeverCopiedToTheScales) {
       EXPECT_EQ(alerts.size(), 0u) << (alerts.empty() ? "" : alerts.front());
       EXPECT_TRUE(SawPaused("Plik TX.TXT niekompletny - nie skopiowano"));
       EXPECT_EQ(viewer_shown_, 1);
+      // Shown from the station's own name, never from DIBALRMS\TX.TXT, where
+      // another station would take it; gone once the station is done.
+      EXPECT_TRUE(cut_shown_aside_);
+      EXPECT_FALSE(std::filesystem::exists(Path("dibalrms/tx.txt")));
+      EXPECT_FALSE(std::filesystem::exists(Path("dibalrms/tx01.cut")));
     }
     const std::string scales = Path("drive_c/program files/dibalcom");
     EXPECT_TRUE(!std::filesystem::exists(scales) || std::filesystem::is_empty(scales));

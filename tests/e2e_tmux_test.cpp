@@ -220,6 +220,39 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskRun{"LargeReportFullAfterItsFirstWrite", 2000, 100000}),
     [](const ::testing::TestParamInfo<FullDiskRun>& info) { return std::string(info.param.name); });
 
+// A station whose report was cut (a full disk, answered Default) shows it,
+// but never under its own name: a second station started meanwhile finds no
+// DIBALRMS\TX.TXT held by anybody, writes its own, and the scales get that
+// whole report, not the first station's cut bytes.
+class CutReportE2eFullDiskTest : public E2eTest {};
+
+TEST_F(CutReportE2eFullDiskTest, AnotherStationNeverTakesACutReportToTheScales) {
+  testkit::BuildCompany(dir_, {}, testkit::SampleArticles(2000));
+  Start("s1", "",
+        "LD_PRELOAD=" + testsupport::Quote(FULL_DISK_PRELOAD) +
+            " FULL_DISK_DIR=" + testsupport::Quote(dir_ + "/dibalrms") + " FULL_DISK_AT=16384");
+  ASSERT_TRUE(Shows("s1", "Error TERM/2015  Write error: DIBALRMS\\TX.TXT", 20)) << Screen("s1");
+  // Default at every write the full disk refuses, until the viewer shows.
+  for (int i = 0; i < 10 && !Shows("s1", kViewerKeys, 1); ++i)
+    if (Screen("s1").find("Write error") != std::string::npos) Keys("s1", "d");
+  ASSERT_TRUE(Shows("s1", kViewerKeys)) << Screen("s1");
+  EXPECT_FALSE(Exists("dibalrms/tx.txt"));
+  EXPECT_EQ(Read("dibalrms/tx01.cut").size(), 16384u);
+
+  Start("s2");
+  ASSERT_TRUE(Shows("s2", kViewerKeys)) << Screen("s2");
+  Keys("s1", "Escape");
+  ASSERT_TRUE(Shows("s1", "Plik TX.TXT niekompletny - nie skopiowano")) << Screen("s1");
+  EXPECT_EQ(ExitCode("s1"), 0);
+  EXPECT_FALSE(Exists("dibalrms/tx01.cut"));
+  Keys("s2", "Escape");
+  EXPECT_EQ(ExitCode("s2"), 0);
+  const std::string report = Read("dibalrms/tx.txt");
+  EXPECT_GT(report.size(), 16384u);
+  EXPECT_EQ(Read(kCopy), report);
+  EXPECT_EQ(Slots(), "0000000000");
+}
+
 // The system asking the program to end (a terminate signal, a hang-up) while
 // an alert waits ends it the way "Quit" does, but without error.log: the
 // copy's temporary file removed, every table closed, the slot left marked,
