@@ -147,6 +147,19 @@ TEST_F(E2eTest, QuitInTheErrorReportWhenTheCompanyTableIsMissing) {
   EXPECT_NE(Screen("s1").find("Called from : MAIN("), std::string::npos) << Screen("s1");
 }
 
+// An error.log that cannot be written (a folder or a pipe put at its name) is
+// not lost without a word: the terminal says so after the end, and why.
+TEST_F(E2eTest, AnErrorLogThatCannotBeWrittenIsSaidOnTheTerminal) {
+  std::filesystem::create_directory(dir_ + "/error.log");
+  Start("s1");
+  ASSERT_TRUE(Shows("s1", "Error DBFNTX/1001  Open error: firma.dbf")) << Screen("s1");
+  Keys("s1", "q");
+  EXPECT_EQ(ExitCode("s1"), 1) << Screen("s1");
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/error.log"));
+  EXPECT_NE(Screen("s1").find("skelbo2: error.log could not be written (DOS Error 5)"), std::string::npos)
+      << Screen("s1");
+}
+
 // Terminals the program cannot draw on are refused with a message that names
 // the terminal type (or says that there is none), before anything is done.
 struct RefusedTerminal {
