@@ -140,10 +140,15 @@ colours() {
 # (ESC [ 4 ~), which it drops; the same for Home (ESC [ H).
 END_KEY=$'\e[F'
 
-# at_viewer NAME: the viewer's key line is on the bottom row.
+# at_viewer NAME: the viewer has painted its window: the key line on the
+# bottom row and a scale record on the row above, which it paints last. It
+# reads the keyboard between rows and keeps only the last key read, so a key
+# sent while it paints may be lost; after the last row it is taken.
 at_viewer() {
+  local rows
   for _ in $(seq 1 600); do
-    case $(screen "$1" | sed -n 25p) in *"$VIEWER_KEYS"*) return 0 ;; esac
+    rows=$(screen "$1" | sed -n 24,25p)
+    case $rows in "02L"*"$VIEWER_KEYS"*) return 0 ;; esac
     sleep 0.1
   done
   screen "$1"
@@ -267,7 +272,7 @@ scenario_busy_report() {
   [ "$ended" -gt "$released" ] || fail "skelbo2.exe ended at $ended, before the writer let TX.TXT go at $released"
   cmp -s "$(scale_copy)" "$dir/held.txt" || fail "DibalCOM's TX.TXT is not the whole of the other station's report"
   expect_report "$(file_in "$dir" dibalrms/51.txt)"
-  echo "  the copy waited $((ended - released + 3000)) ms at most for the writer and took its $(stat -c %s "$dir/held.txt") bytes whole"
+  echo "  the writer held TX.TXT 3 s after the Esc; skelbo2.exe ended $((ended - released)) ms after it let go, with its $(stat -c %s "$dir/held.txt") bytes whole in DibalCOM's folder"
 }
 
 # Alt-E: the mail sender is a Windows program in the company directory
