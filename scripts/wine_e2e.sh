@@ -90,8 +90,9 @@ start_station() {
 }
 
 screen() { tmuxc capture-pane -p -t "$1" 2>/dev/null; }
-# await NAME TEXT [SECONDS]: true once the pane holds the text (30 s at most).
+# holds NAME TEXT: the pane holds the text now.
 holds() { screen "$1" | grep -qF -- "$2"; }
+# await NAME TEXT [SECONDS]: true once the pane holds the text (30 s at most).
 await() {
   local tries=$((${3:-30} * 10))
   for _ in $(seq 1 "$tries"); do holds "$1" "$2" && return 0; sleep 0.1; done
