@@ -247,4 +247,7 @@ else
   echo "keycodes.exe in a 70 x 20 window: the note on its bottom row"
 fi
 
+# skelbo2.exe driven as the Linux end-to-end tests drive the Linux program
+# (stations, a busy report, Alt-E, Alt-K, Alt-W), in this prefix.
+command -v tmux >/dev/null && BUILD_WIN_DIR="$BUILD" BUILD_DIR="$LINUX_BUILD" bash scripts/wine_e2e.sh
 echo "Windows stage passed in $(( $(date +%s) - start )) s"
