@@ -114,7 +114,10 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   }
   if (outcome) *outcome = ReportOutcome{report.file, complete};
 
-  if (platform::FileExistsTolerant(core::rt().env(), report.file)) {
+  const bool watched = core::rt().Find<UnwatchedCapture>() == nullptr;
+  if (!watched) {
+    // Nobody to show it to.
+  } else if (platform::FileExistsTolerant(core::rt().env(), report.file)) {
     ViewTextFile(report.file);
   } else {
     console::ShowMessage("Brak pliku " + report.file);
@@ -123,7 +126,7 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   console::SetColour("");
   console::SetCursorShape(0);
   console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
-  pdf::ConvertRequested(report.file, core::rt().Get<core::ProgramValues>().station);
+  if (watched) pdf::ConvertRequested(report.file, core::rt().Get<core::ProgramValues>().station);
   return true;
 }
 
