@@ -24,15 +24,20 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/process_end.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_backend.h"
 
 int main(int argc, char** argv) {
   namespace s2 = skelbo2;
   (void)argc;
+  // A scheduled task or a service: no terminal, nobody to answer. Its
+  // standard streams may be closed: before any file is opened, so that none
+  // of the program's files takes their place.
+  const bool unattended = s2::app::UnattendedRequested(s2::platform::Env::Default());
+  if (unattended) s2::platform::OpenMissingStandardStreams();
   s2::core::Runtime runtime(s2::platform::Env::Default());
   s2::core::RuntimeScope scope(runtime);
-  // A scheduled task or a service: no terminal, nobody to answer.
-  if (s2::app::UnattendedRequested(runtime.env())) return s2::app::RunUnattended(runtime, argv[0]);
+  if (unattended) return s2::app::RunUnattended(runtime, argv[0]);
 
   std::string why;
   auto terminal = s2::platform::TerminalBackend::Open(&why);
