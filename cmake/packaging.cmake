@@ -2,7 +2,9 @@
 #
 #   Linux:   bin/skelbo2, bin/skelbo2-keycodes, the manual pages (English and
 #            Polish), share/doc/skelbo2 (README, architecture notes,
-#            copyright, changelog); `cpack -G DEB` makes skelbo2_<version>_<arch>.deb.
+#            copyright, changelog), the scheduled export's systemd service and
+#            timer (/lib/systemd/system) and its settings (/etc/default/skelbo2);
+#            `cpack -G DEB` makes skelbo2_<version>_<arch>.deb.
 #   Windows: skelbo2.exe and README.txt (Polish, CR LF) at the top of the zip,
 #            which is unpacked into the suite's folder; `cpack -G ZIP` in the
 #            cross build folder.
@@ -95,6 +97,18 @@ else()
     skelbo2_install_gzipped(${CMAKE_SOURCE_DIR}/man/${page}.1 ${CMAKE_INSTALL_MANDIR}/man1 ${page}.1)
     skelbo2_install_gzipped(${CMAKE_SOURCE_DIR}/man/pl/${page}.1 ${CMAKE_INSTALL_MANDIR}/pl/man1 ${page}.1)
   endforeach()
+
+  # The scheduled export: a service and its timer, installed disabled (no
+  # maintainer script enables or starts them), and their one settings file,
+  # a configuration file that an upgrade leaves as the administrator made it.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/systemd/skelbo2-export.service
+                ${CMAKE_SOURCE_DIR}/packaging/debian/systemd/skelbo2-export.timer
+          DESTINATION /lib/systemd/system)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/systemd/skelbo2.default
+          DESTINATION /etc/default RENAME skelbo2)
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/default/skelbo2\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md
                 ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
