@@ -46,8 +46,12 @@ void Tell(std::string_view cp852_text) {
 }  // namespace
 
 bool UnattendedRequested(platform::Env& env) {
+  // Blanks around it do not count: `set SKELBO2_UNATTENDED=1 && ...` in a
+  // Windows command line gives "1 ".
   const auto value = env.GetEnv(kUnattendedVariable);
-  return value && *value == "1";
+  if (!value) return false;
+  const size_t first = value->find_first_not_of(' ');
+  return first != std::string::npos && value->substr(first, value->find_last_not_of(' ') + 1 - first) == "1";
 }
 
 core::ErrorAnswer AnswerUnattended(const core::ErrorRecord& e) {

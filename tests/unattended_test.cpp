@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -234,6 +235,20 @@ TEST_F(UnattendedAnswerTest, WithoutDefaultItQuitsAndWritesErrorLog) {
     EXPECT_EQ(exit.code, 1);
   }
   EXPECT_NE(testkit::ReadFileBytes(Path("error.log")).find("Write error"), std::string::npos);
+}
+
+TEST(UnattendedRequested, OnlyOne) {
+  const auto previous = platform::Env::Default().GetEnv(app::kUnattendedVariable);
+  struct Case {
+    std::optional<std::string> value;
+    bool unattended;
+  } cases[] = {{std::nullopt, false}, {"1", true},  {"1 ", true},  {" 1", true},
+               {"", false},           {"0", false}, {"11", false}, {"yes", false}};
+  for (const Case& c : cases) {
+    testkit::SetEnvVar(app::kUnattendedVariable, c.value);
+    EXPECT_EQ(app::UnattendedRequested(platform::Env::Default()), c.unattended) << c.value.value_or("(none)");
+  }
+  testkit::SetEnvVar(app::kUnattendedVariable, previous);
 }
 
 TEST(UnattendedExitCode, EachOutcome) {
