@@ -115,6 +115,10 @@ std::string FormatExportLogEntry(const ExportSummary& s) {
                                                            : ", pominiety (cena zero lub ujemna)";
     e += kCrLf;
   }
+  if (s.tally.unlisted > 0) {
+    e += "  ... i jeszcze " + std::to_string(s.tally.unlisted) + " takich artykulow";
+    e += kCrLf;
+  }
   return e;
 }
 

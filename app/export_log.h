@@ -12,7 +12,8 @@
 //     2800600 Za darmo: cena 0.00, pominiety (cena zero lub ujemna)
 //
 // The header tells the date and time, the station, the records written and
-// whether DibalCOM's TX.TXT was replaced: "zastapiony", or "nie zastapiony"
+// whether DibalCOM's TX.TXT was replaced (at most ExportTally::kMaxListed
+// articles are listed, then "  ... i jeszcze N takich artykulow"): "zastapiony", or "nie zastapiony"
 // with "(raport niekompletny)" (the report was cut: a write given up, a
 // damaged table) or "(kopia nieudana)" (the copy was given up). "raport w"
 // names the report file when it is not DIBALRMS\TX.TXT (another station was

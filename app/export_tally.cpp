@@ -18,12 +18,20 @@ std::string Trimmed(std::string_view text) {
 
 void ExportTally::Written(std::string_view code, std::string_view name, double price) {
   ++written;
-  if (!PriceFits(price))
-    missed.push_back({Trimmed(code), Trimmed(name), price, MissedArticle::Reason::kPriceTooLarge});
+  if (!PriceFits(price)) Missed(code, name, price, MissedArticle::Reason::kPriceTooLarge);
 }
 
 void ExportTally::LeftOut(std::string_view code, std::string_view name, double price) {
-  missed.push_back({Trimmed(code), Trimmed(name), price, MissedArticle::Reason::kPriceNotAboveZero});
+  Missed(code, name, price, MissedArticle::Reason::kPriceNotAboveZero);
+}
+
+void ExportTally::Missed(std::string_view code, std::string_view name, double price,
+                         MissedArticle::Reason reason) {
+  if (missed.size() < kMaxListed) {
+    missed.push_back({Trimmed(code), Trimmed(name), price, reason});
+  } else {
+    ++unlisted;
+  }
 }
 
 }  // namespace skelbo2::app

@@ -27,14 +27,22 @@ struct MissedArticle {
 };
 
 struct ExportTally {
+  // At most this many articles are listed: with NAZWA's 40 characters their
+  // lines stay well inside the log's bound, whatever the shop.
+  static constexpr size_t kMaxListed = 1000;
+
   int written = 0;                    // records written
-  std::vector<MissedArticle> missed;  // in the order of the walk
+  std::vector<MissedArticle> missed;  // in the order of the walk, kMaxListed at most
+  int unlisted = 0;                   // missed articles beyond kMaxListed
 
   // A record was written for the article (listed too when its price does
   // not fit the record).
   void Written(std::string_view code, std::string_view name, double price);
   // An article with a scale code was left out for its price.
   void LeftOut(std::string_view code, std::string_view name, double price);
+
+ private:
+  void Missed(std::string_view code, std::string_view name, double price, MissedArticle::Reason reason);
 };
 
 }  // namespace skelbo2::app

@@ -55,6 +55,19 @@ TEST(ExportLogEntry, HeaderAndMissedArticles) {
             "  2800700 Ujemna: cena -1.50, pominiety (cena zero lub ujemna)\r\n");
 }
 
+// A shop with thousands of unpriced articles still gets an entry well
+// inside the log's bound.
+TEST(ExportLogEntry, ListsAtMostItsMaximumThenCounts) {
+  ExportSummary s = Summary();
+  const std::string name(40, 'N');
+  for (size_t i = 0; i < app::ExportTally::kMaxListed + 5; ++i) s.tally.LeftOut("2800600", name, 0);
+  EXPECT_EQ(s.tally.missed.size(), app::ExportTally::kMaxListed);
+  const std::string entry = app::FormatExportLogEntry(s);
+  EXPECT_TRUE(entry.ends_with(name + ": cena 0.00, pominiety (cena zero lub ujemna)\r\n"
+                                     "  ... i jeszcze 5 takich artykulow\r\n"));
+  EXPECT_LT(entry.size(), app::kExportLogLimit / 2);
+}
+
 TEST(ExportLogEntry, WhatBecameOfDibalComsFile) {
   struct Case {
     const char* report_file;
