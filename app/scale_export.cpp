@@ -104,6 +104,9 @@ class Field {
     held_ = Get();
     return held_.text();
   }
+  // The same for what only the export's log needs: a missing field is empty
+  // and raises nothing the export itself would not.
+  std::string_view TextForLog() { return pos_ == 0 ? std::string_view() : Text(); }
 
  private:
   tables::Table& table_;
@@ -141,9 +144,9 @@ void WriteScaleRecords() {
         AppendScaleRecordBody(record, layout, dibal500, code, name_field.Text(), price);
         record += "\r\n";  // the record and its new line go out as one piece
         print::Print(record);
-        if (tally) tally->Written(code, name_field.Text(), price);
+        if (tally) tally->Written(code, name_field.TextForLog(), price);
       } else if (tally && HasScaleCode(code)) {
-        tally->LeftOut(code, name_field.Text(), price);
+        tally->LeftOut(code, name_field.TextForLog(), price);
       }
     }
     table->Skip();
