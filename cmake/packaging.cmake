@@ -146,4 +146,14 @@ if(SKELBO2_BUILD_TESTS)
   add_test(NAME man_pages_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check_man_pages_test.sh ${CMAKE_SOURCE_DIR})
   # Labelled as the layer check is: plain checks of the sources.
   set_tests_properties(man_pages man_pages_check PROPERTIES LABELS unit)
+  # The scheduled export's units as systemd reads them: verify ends with 0
+  # after a line it ignores, so any word from it fails.
+  find_program(SYSTEMD_ANALYZE systemd-analyze)
+  if(SYSTEMD_ANALYZE AND NOT WIN32)
+    set(_units ${CMAKE_SOURCE_DIR}/packaging/debian/systemd)
+    add_test(NAME systemd_units
+             COMMAND sh -c "out=$(\"$0\" verify --man=no \"$1\" \"$2\" 2>&1) && [ -z \"$out\" ] || { echo \"$out\"; exit 1; }"
+                     ${SYSTEMD_ANALYZE} ${_units}/skelbo2-export.service ${_units}/skelbo2-export.timer)
+    set_tests_properties(systemd_units PROPERTIES LABELS unit)
+  endif()
 endif()

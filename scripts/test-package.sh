@@ -123,8 +123,11 @@ for script in preinst postinst prerm postrm; do
   ! dpkg-deb -I "$DEB" "$script" >/dev/null 2>&1 || fail "the package has a $script: the units must stay disabled"
 done
 UNITS=$PKG/lib/systemd/system
+# verify ends with 0 after a line it ignores ("Failed to parse ..."): any
+# word from it is a fault.
 systemd-analyze verify --man=no "$UNITS/skelbo2-export.service" "$UNITS/skelbo2-export.timer" \
-  >"$TMP/verify.log" 2>&1 || { cat "$TMP/verify.log"; fail "systemd-analyze verify finds fault with the units"; }
+  >"$TMP/verify.log" 2>&1 && [ ! -s "$TMP/verify.log" ] ||
+  { cat "$TMP/verify.log"; fail "systemd-analyze verify finds fault with the units"; }
 grep -qx 'EnvironmentFile=/etc/default/skelbo2' "$UNITS/skelbo2-export.service" || fail "the service reads no /etc/default/skelbo2"
 grep -qx 'Environment=SKELBO2_UNATTENDED=1' "$UNITS/skelbo2-export.service" || fail "the service does not run unattended"
 grep -q '^User=' "$UNITS/skelbo2-export.service" || fail "the service runs as root"
