@@ -5,6 +5,7 @@
 // Another station viewing the report is an interactive program in tmux.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -59,6 +60,8 @@ class UnattendedTest : public testsupport::TmuxStations {
     return o;
   }
   std::string Slots() { return testsupport::ReadSlots(dir_); }
+  // The file's bytes, "" while it does not exist.
+  std::string ReadIfAny(const std::string& rel) { return Exists(rel) ? Read(rel) : ""; }
   bool ScaleFolderEmpty() {
     const std::string folder = dir_ + "/drive_c/program files/dibalcom";
     return !std::filesystem::exists(folder) || std::filesystem::is_empty(folder);
@@ -223,6 +226,28 @@ TEST_F(UnattendedFullDiskTest, CopyGivenUpLeavesNothingAtTheScales) {
   EXPECT_NE(o.err.find("(DOS Error 112): Default"), std::string::npos) << o.err;
   EXPECT_NE(Read(kLog).find(", TX.TXT dla DibalCOM: nie zastapiony (kopia nieudana)\r\n"), std::string::npos);
   EXPECT_NE(o.out.find("nie zastapiony (kopia nieudana)\n"), std::string::npos) << o.out;
+}
+
+// The service manager stopping the run (SIGTERM) while the copy waits to try
+// again: it ends as the interactive program does on that signal, without
+// error.log, leaving no temporary file and no TX.TXT at the scales, and the
+// process still ends by the signal.
+TEST_F(UnattendedFullDiskTest, StoppedWhileTryingAgainLeavesNoTemporaryFile) {
+  testkit::BuildCompany(dir_, {}, testsupport::MixedAssortment());
+  const std::string program = "env -u TERM SKELBO2_UNATTENDED=1 SKELBO2_DRIVE_C=" + Quote(dir_ + "/drive_c") +
+                              " LD_PRELOAD=" + Quote(FULL_DISK_PRELOAD) + " FULL_DISK_DIR=" +
+                              Quote(dir_ + "/drive_c/program files/dibalcom") + " FULL_DISK_AT=100 " +
+                              Quote(SKELBO2_BINARY) + " </dev/null >out.txt 2>err.txt";
+  Shell("cd " + Quote(dir_) + " && (setsid sh -c " + Quote(program + " & echo $! >pid; wait $!; echo $? >exit") +
+        " >/dev/null 2>&1 &)");
+  ASSERT_TRUE(testsupport::Eventually([&] { return ReadIfAny("err.txt").find("Retry 1/3") != std::string::npos; }, 20))
+      << ReadIfAny("err.txt");
+  Shell("kill -TERM " + Read("pid"));
+  ASSERT_TRUE(testsupport::Eventually([&] { return !ReadIfAny("exit").empty(); }, 20));
+  EXPECT_EQ(std::atoi(Read("exit").c_str()), 128 + SIGTERM) << Read("err.txt");
+  EXPECT_TRUE(ScaleFolderEmpty());
+  EXPECT_FALSE(Exists("error.log"));
+  EXPECT_EQ(Slots(), "1000000000");  // as after "Quit": a later run clears it
 }
 
 }  // namespace
