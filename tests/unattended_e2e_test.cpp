@@ -181,6 +181,26 @@ TEST_F(UnattendedTest, AnotherStationViewingTheReport) {
   EXPECT_EQ(Slots(), "0000000000");
 }
 
+// Another station rewriting the log all along: the export is made all the
+// same, the entry is lost and standard error says so.
+TEST_F(UnattendedTest, LogHeldByAnotherStationCostsOnlyTheEntry) {
+  testkit::BuildCompany(dir_, {}, testsupport::MixedAssortment());
+  std::filesystem::create_directories(dir_ + "/dibalrms");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  testkit::OtherStation other({"open", "dibalrms/txlog.lck", "exclusive", "readwrite", "always", "hold"});
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(other.Holding());
+  const Outcome o = Run();
+  other.Release();
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(Read(kCopy), testsupport::MixedAssortmentExport());
+  EXPECT_FALSE(Exists(kLog));
+  EXPECT_NE(o.err.find("skelbo2: DIBALRMS\\TX.LOG not written: held by another station\n"), std::string::npos)
+      << o.err;
+  EXPECT_NE(o.out.find("TX.TXT dla DibalCOM: zastapiony\n"), std::string::npos) << o.out;
+}
+
 // A log at its bound: the oldest entries go, the rest and the new entry stay whole.
 TEST_F(UnattendedTest, LogKeptToItsBound) {
   testkit::BuildCompany(dir_, {}, testsupport::MixedAssortment());
