@@ -18,12 +18,6 @@ constexpr double kLockPause = 0.5;
 constexpr std::string_view kCrLf = "\r\n";
 constexpr size_t kReadBlock = 65536;
 
-std::string Two(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
-
 std::string PriceText(double price) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", price);
@@ -96,8 +90,10 @@ platform::Result<std::string> ReadLogTail(platform::Env& env, uint64_t limit, bo
 
 std::string FormatExportLogEntry(const ExportSummary& s) {
   const platform::LocalTime& t = s.when;
-  std::string e = Two(t.day) + "." + Two(t.month) + "." + std::to_string(t.year) + " " + Two(t.hour) + ":" +
-                  Two(t.minute) + ":" + Two(t.second) + " stacja " + std::to_string(s.station) +
+  using core::TwoDigitNumber;
+  std::string e = TwoDigitNumber(t.day) + "." + TwoDigitNumber(t.month) + "." + std::to_string(t.year) + " " +
+                  TwoDigitNumber(t.hour) + ":" + TwoDigitNumber(t.minute) + ":" + TwoDigitNumber(t.second) +
+                  " stacja " + std::to_string(s.station) +
                   ", zapisano artykulow: " + std::to_string(s.tally.written) + ", TX.TXT dla DibalCOM: ";
   if (s.scale_file_replaced) {
     e += "zastapiony";
