@@ -76,13 +76,14 @@ core::ErrorAnswer AnswerUnattended(const core::ErrorRecord& e) {
   console::QuitAfterError(e);
 }
 
-int UnattendedExitCode(int program_code, int station, const ExportRecord& record) {
+int UnattendedExitCode(int program_code, int station, const StationClaim& claim, const ExportRecord& record) {
   if (program_code != 0) return kExitFailed;
   if (record.done) {
     if (record.scale_file_replaced) return kExitCopied;
     return record.report_complete ? kExitCopyFailed : kExitNotExported;
   }
-  return station == 0 ? kExitNoStation : kExitNotExported;
+  if (station == 0 && claim.refusal != StationClaim::Refusal::kCompanyTableUnusable) return kExitNoStation;
+  return kExitNotExported;
 }
 
 int RunUnattended(core::Runtime& runtime, const char* program_path) {
@@ -116,7 +117,7 @@ int RunUnattended(core::Runtime& runtime, const char* program_path) {
   }
   if (!record.log_problem.empty())
     Tell(std::string(kExportLogFile) + " not written: " + record.log_problem);
-  code = UnattendedExitCode(code, runtime.Get<core::ProgramValues>().station, record);
+  code = UnattendedExitCode(code, runtime.Get<core::ProgramValues>().station, runtime.Get<StationClaim>(), record);
   code = FinishProgram(code, failure);
   if (end_request != 0) platform::EndAfterEndRequest(end_request);
   return code;

@@ -22,20 +22,23 @@
 // line ends; standard error gets what went wrong (each error answered, a log
 // that could not be written) and the program's last screen, in UTF-8.
 //
-// Exit codes (the interactive program keeps 0 and 1):
+// Exit codes (the interactive program keeps 0 and 1; 2 is left out, being
+// what a shell gives for its own failures, a failed cd among them):
 //   0  TX.TXT copied to DibalCOM's folder
 //   1  any other error: "Quit" wrote error.log (or the program failed)
-//   2  nothing done: no station free (all nine taken, or the company table
-//      kept busy by other stations)
-//   3  not copied: the report was incomplete (a write given up, a damaged
-//      table or index), or the assortment table is missing, damaged or busy
-//   4  not copied: the copy was refused or failed (the report kept busy by
+//   3  nothing done: no station free (all nine taken, or another station
+//      held the log-in or the slot lock for 20 seconds); try again later
+//   4  not copied: the report was incomplete (a write given up, a damaged
+//      table or index), or a table (the company's or the assortment's) is
+//      missing, damaged or busy
+//   5  not copied: the copy was refused or failed (the report kept busy by
 //      another station, a full disk, a folder that cannot be made)
 #pragma once
 
 #include <string>
 
 #include "app/export_log.h"
+#include "app/login.h"
 #include "core/error.h"
 #include "core/runtime.h"
 
@@ -45,9 +48,9 @@ inline constexpr const char* kUnattendedVariable = "SKELBO2_UNATTENDED";
 
 inline constexpr int kExitCopied = 0;
 inline constexpr int kExitFailed = 1;
-inline constexpr int kExitNoStation = 2;
-inline constexpr int kExitNotExported = 3;
-inline constexpr int kExitCopyFailed = 4;
+inline constexpr int kExitNoStation = 3;
+inline constexpr int kExitNotExported = 4;
+inline constexpr int kExitCopyFailed = 5;
 
 inline constexpr int kUnattendedRetries = 3;
 inline constexpr double kUnattendedRetryPause = 2;
@@ -59,8 +62,9 @@ bool UnattendedRequested(platform::Env& env);
 core::ErrorAnswer AnswerUnattended(const core::ErrorRecord& error);
 
 // The exit code of an unattended run: program_code is the run's own (1 after
-// "Quit"), station the station it claimed (0: none), record its export.
-int UnattendedExitCode(int program_code, int station, const ExportRecord& record);
+// "Quit"), station the station it claimed (0: none, for the reason claim),
+// record its export.
+int UnattendedExitCode(int program_code, int station, const StationClaim& claim, const ExportRecord& record);
 
 // The whole unattended run on the runtime root (current, with the default
 // Env): sets up the console and the error handler, runs Main, tells the

@@ -117,12 +117,23 @@ TEST_F(UnattendedTest, AllStationsTakenDoesNothingAndSaysSo) {
   ASSERT_TRUE(other.Holding());
   const Outcome o = Run();
   other.Release();
-  EXPECT_EQ(o.code, 2) << o.err;
+  EXPECT_EQ(o.code, 3) << o.err;
   EXPECT_NE(o.err.find("Wszystkie stacje zajete"), std::string::npos) << o.err;
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(Slots(), "1111111110");
   EXPECT_FALSE(Exists("dibalrms"));
   EXPECT_TRUE(ScaleFolderEmpty());
+}
+
+// A company directory without firma.dbf (a wrong directory in the settings):
+// a table missing, not a station to wait for.
+TEST_F(UnattendedTest, CompanyTableMissing) {
+  const Outcome o = Run();
+  EXPECT_EQ(o.code, 4) << o.err;
+  EXPECT_NE(o.err.find("Error DBFNTX/1001  Open error: firma.dbf (DOS Error 2): Default"), std::string::npos)
+      << o.err;
+  EXPECT_FALSE(Exists("error.log"));
+  EXPECT_FALSE(Exists("dibalrms"));
 }
 
 // A damaged or missing assortment table: nothing goes to the scales.
@@ -146,7 +157,7 @@ TEST_F(UnattendedTest, DamagedOrMissingTableIsNotCopied) {
     const std::string period = testkit::BuildCompany(dir_, {}, testkit::SampleArticles(40));
     c.damage(period);
     const Outcome o = Run();
-    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_EQ(o.code, 4) << o.err;
     EXPECT_TRUE(ScaleFolderEmpty());
     EXPECT_EQ(Slots(), "0000000000");
     if (c.logged) {
@@ -234,7 +245,7 @@ TEST_F(UnattendedFullDiskTest, CopyGivenUpLeavesNothingAtTheScales) {
   const Outcome o = Run("</dev/null >out.txt", "LD_PRELOAD=" + Quote(FULL_DISK_PRELOAD) + " FULL_DISK_DIR=" +
                                                    Quote(dir_ + "/drive_c/program files/dibalcom") +
                                                    " FULL_DISK_AT=100");
-  EXPECT_EQ(o.code, 4) << o.err;
+  EXPECT_EQ(o.code, 5) << o.err;
   EXPECT_TRUE(ScaleFolderEmpty());
   EXPECT_EQ(Read("dibalrms/tx.txt"), testsupport::MixedAssortmentExport());
   EXPECT_EQ(Slots(), "0000000000");

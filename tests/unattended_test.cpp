@@ -265,31 +265,40 @@ TEST(UnattendedRequested, OnlyOne) {
 }
 
 TEST(UnattendedExitCode, EachOutcome) {
+  using Refusal = app::StationClaim::Refusal;
   struct Case {
     const char* what;
     int program_code, station;
+    Refusal refusal;
     bool done, complete, replaced;
     int expected;
   } cases[] = {
-      {"copied", 0, 1, true, true, true, app::kExitCopied},
-      {"copied from another station's file, ours cut", 0, 2, true, false, true, app::kExitCopied},
-      {"report incomplete", 0, 1, true, false, false, app::kExitNotExported},
-      {"copy given up", 0, 1, true, true, false, app::kExitCopyFailed},
-      {"no station", 0, 0, false, false, false, app::kExitNoStation},
-      {"tables not opened", 0, 1, false, false, false, app::kExitNotExported},
-      {"Quit", 1, 1, true, true, false, app::kExitFailed},
+      {"copied", 0, 1, Refusal::kNone, true, true, true, app::kExitCopied},
+      {"copied from another station's file, ours cut", 0, 2, Refusal::kNone, true, false, true, app::kExitCopied},
+      {"report incomplete", 0, 1, Refusal::kNone, true, false, false, app::kExitNotExported},
+      {"copy given up", 0, 1, Refusal::kNone, true, true, false, app::kExitCopyFailed},
+      {"all stations taken", 0, 0, Refusal::kAllTaken, false, false, false, app::kExitNoStation},
+      {"log-in held by another station", 0, 0, Refusal::kBusy, false, false, false, app::kExitNoStation},
+      {"company table missing", 0, 0, Refusal::kCompanyTableUnusable, false, false, false, app::kExitNotExported},
+      {"tables not opened", 0, 1, Refusal::kNone, false, false, false, app::kExitNotExported},
+      {"Quit", 1, 1, Refusal::kNone, true, true, false, app::kExitFailed},
   };
   for (const Case& c : cases) {
     app::ExportRecord record;
     record.done = c.done;
     record.report_complete = c.complete;
     record.scale_file_replaced = c.replaced;
-    EXPECT_EQ(app::UnattendedExitCode(c.program_code, c.station, record), c.expected) << c.what;
+    EXPECT_EQ(app::UnattendedExitCode(c.program_code, c.station, app::StationClaim{c.refusal}, record), c.expected)
+        << c.what;
   }
-  // Distinct codes, 0 and 1 as the interactive program has them.
+  // Distinct codes, 0 and 1 as the interactive program has them, not a
+  // shell's 2.
   const std::vector<int> codes = {app::kExitCopied, app::kExitFailed, app::kExitNoStation, app::kExitNotExported,
                                   app::kExitCopyFailed};
   EXPECT_EQ(std::set<int>(codes.begin(), codes.end()).size(), codes.size());
+  EXPECT_EQ(app::kExitCopied, 0);
+  EXPECT_EQ(app::kExitFailed, 1);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 2), 0);
 }
 
 }  // namespace
