@@ -46,7 +46,8 @@ void WriteSlots(tables::Table& company, const std::string& st) {
   company.Commit();
 }
 
-int TurnedAway(const char* message) {
+int TurnedAway(const char* message, StationClaim::Refusal why) {
+  core::rt().Get<StationClaim>().refusal = why;
   Gate().Leave();
   console::ShowMessageStaying(message);
   return 0;
@@ -72,7 +73,7 @@ int ClaimStation() {
 
   console::Refresh();  // "PROSZE CZEKAC" is seen while the gate is waited for
   if (Gate().Enter(core::rt().env(), kCompanyFile, kGateSeconds) == LoginGate::Entry::kTimedOut)
-    return TurnedAway("Mam problemy z wejsciem");
+    return TurnedAway("Mam problemy z wejsciem", StationClaim::Refusal::kBusy);
 
   if (OpenTableRetrying(kCompanyTable, kCompanyTable, /*exclusive=*/true, 1)) {
     // Nobody else has the table open: every mark is stale.
@@ -80,15 +81,16 @@ int ClaimStation() {
     return 1;
   }
   if (!OpenTableRetrying(kCompanyTable, kCompanyTable, /*exclusive=*/false, 1))
-    return TurnedAway("Mam problemy z wejsciem");
-  if (!LockRecordRetrying(kSlotLockSeconds)) return TurnedAway("Mam problemy z wejsciem");
+    return TurnedAway("Mam problemy z wejsciem", StationClaim::Refusal::kCompanyTableUnusable);
+  if (!LockRecordRetrying(kSlotLockSeconds))
+    return TurnedAway("Mam problemy z wejsciem", StationClaim::Refusal::kBusy);
 
   tables::Table& company = *areas.Current();
   const std::string st = SlotsOf(company);
   const int slot = FirstFreeSlot(st);
   if (slot == 0) {
     company.Unlock();
-    return TurnedAway("Wszystkie stacje zajete");
+    return TurnedAway("Wszystkie stacje zajete", StationClaim::Refusal::kAllTaken);
   }
   WriteSlots(company, WithSlot(st, slot, '1'));
   company.Unlock();

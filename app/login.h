@@ -29,6 +29,15 @@
 
 namespace skelbo2::app {
 
+// Why the run's ClaimStation returned 0, for a caller that reports it
+// (rt().Get<StationClaim>()): all nine slots taken; another station kept the
+// log-in gate or the slot lock for their 20 seconds; the company table could
+// not be opened.
+struct StationClaim {
+  enum class Refusal { kNone, kAllTaken, kBusy, kCompanyTableUnusable };
+  Refusal refusal = Refusal::kNone;
+};
+
 // The system's IN_NET: the claimed station number 1..9, or 0 after showing why
 // not. FIRMA stays open in work area 1 when it returns a number.
 int ClaimStation();

@@ -3,6 +3,8 @@
 // Sets up the runtime root with the terminal console and the run-time error
 // report, runs app::Main and ends with its exit code: 0, or 1 after "Quit" in
 // the error report. Command-line arguments are accepted and ignored.
+// SKELBO2_UNATTENDED=1 in the environment runs it unattended instead
+// (app/unattended.h: no terminal, its own exit codes).
 //
 // How the program's end reaches the terminal, also after a "Quit" that could
 // not unwind: app/program_end.h. A terminate signal or a hang-up ends the
@@ -15,19 +17,27 @@
 
 #include "app/program_end.h"
 #include "app/startup.h"
+#include "app/unattended.h"
 #include "console/console.h"
 #include "console/error_report.h"
 #include "core/error.h"
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/process_end.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_backend.h"
 
 int main(int argc, char** argv) {
   namespace s2 = skelbo2;
   (void)argc;
+  // A scheduled task or a service: no terminal, nobody to answer. Its
+  // standard streams may be closed: before any file is opened, so that none
+  // of the program's files takes their place.
+  const bool unattended = s2::app::UnattendedRequested(s2::platform::Env::Default());
+  if (unattended) s2::platform::OpenMissingStandardStreams();
   s2::core::Runtime runtime(s2::platform::Env::Default());
   s2::core::RuntimeScope scope(runtime);
+  if (unattended) return s2::app::RunUnattended(runtime, argv[0]);
 
   std::string why;
   auto terminal = s2::platform::TerminalBackend::Open(&why);

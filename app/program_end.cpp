@@ -71,7 +71,7 @@ int FinishProgram(int exit_code, const std::string& failure) {
   console::Refresh();
   const std::string last_screen = FinalScreenText(console::State().screen);
   console::AttachBackend(nullptr);
-  std::fputs(last_screen.c_str(), stdout);
+  std::fputs(last_screen.c_str(), core::rt().Get<FinalScreenStream>().stream);
   if (!failure.empty()) std::fprintf(stderr, "skelbo2: %s\n", failure.c_str());
   std::fflush(stdout);
   std::fflush(stderr);

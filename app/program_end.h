@@ -19,9 +19,18 @@
 // its usual course (the terminal is put back by the backend's signal handling).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
+
 namespace skelbo2::app {
+
+// Where FinishProgram writes the last screen (rt().Get<FinalScreenStream>()):
+// standard output unless a run that keeps standard output for other things
+// says otherwise.
+struct FinalScreenStream {
+  std::FILE* stream = stdout;
+};
 
 // Ends the run on the current runtime root; returns exit_code. failure, when
 // not empty, is written to standard error after the screen.

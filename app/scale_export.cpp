@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "app/export_log.h"
+#include "app/export_tally.h"
 #include "app/scale_record.h"
 #include "console/console.h"
 #include "console/error_report.h"
@@ -102,6 +104,9 @@ class Field {
     held_ = Get();
     return held_.text();
   }
+  // The same for what only the export's log needs: a missing field is empty
+  // and raises nothing the export itself would not.
+  std::string_view TextForLog() { return pos_ == 0 ? std::string_view() : Text(); }
 
  private:
   tables::Table& table_;
@@ -128,6 +133,7 @@ void WriteScaleRecords() {
   // a file whose records differ in length.
   const bool dibal500 = layout == ScaleLayout::kStandard && platform::FileExistsTolerant(core::rt().env(), "DIBAL.500");
   Field code_field(*table, "KOD13"), price_field(*table, "CENA2"), name_field(*table, "NAZWA");
+  ExportTally* tally = core::rt().Find<ExportTally>();  // what the export's log tells
   std::string record;  // one buffer for every record
   while (!table->Eof()) {
     const std::string_view code = code_field.Text();
@@ -138,6 +144,9 @@ void WriteScaleRecords() {
         AppendScaleRecordBody(record, layout, dibal500, code, name_field.Text(), price);
         record += "\r\n";  // the record and its new line go out as one piece
         print::Print(record);
+        if (tally) tally->Written(code, name_field.TextForLog(), price);
+      } else if (tally && HasScaleCode(code)) {
+        tally->LeftOut(code, name_field.TextForLog(), price);
       }
     }
     table->Skip();
@@ -208,11 +217,11 @@ std::string CopyTempName(std::string_view to, int station) {
   return folder + base + core::TwoDigitNumber(station) + ".TMP";
 }
 
-void CopyReportFile(std::string_view from, std::string_view to, int station) {
+bool CopyReportFile(std::string_view from, std::string_view to, int station) {
   using platform::Access, platform::Disposition, platform::Share;
   platform::Env& env = core::rt().env();
   auto in = OpenWholeReport(from);
-  if (!in) return;
+  if (!in) return false;
   TempCopy temp(CopyTempName(to, station));
   // Always a new file: whatever already has the name (a file left by a run
   // that was cut off, or a link someone put there) is removed, never written
@@ -222,16 +231,17 @@ void CopyReportFile(std::string_view from, std::string_view to, int station) {
                             MakeFoldersFor(to);
                             (void)env.Delete(temp.name());
                           });
-  if (!temp.file || !WriteCopy(*in, *temp.file, from, to)) return;
+  if (!temp.file || !WriteCopy(*in, *temp.file, from, to)) return false;
   in.reset();
   temp.file.reset();
   if (!core::AskingAgain([&] { return env.Rename(temp.name(), to); }, core::BaseErrorRaiser(core::BaseError::kCopyCreate, to)))
-    return;
+    return false;
   temp.Done();
   // The new name on disk too. Given up, the copy is in place all the same.
   const std::string_view folder = FolderPart(to);
   (void)core::AskingAgain([&] { return env.SyncFolder(folder.empty() ? "." : folder); },
                           core::BaseErrorRaiser(core::BaseError::kCopyWrite, to));
+  return true;
 }
 
 bool ExportToScales() {
@@ -254,7 +264,12 @@ bool ExportToScales() {
 
   RegisterReportFunctions();
   report::ReportOutcome outcome;
-  report::CaptureReport("Skelbo2_txt", values.report_file, {}, &outcome);
+  ExportTally tally;
+  {
+    core::ScopedValue<ExportTally> counting(tally);
+    report::CaptureReport("Skelbo2_txt", values.report_file, {}, &outcome);
+  }
+  bool replaced = false;
 
   if (!outcome.complete && outcome.file == values.report_file) {
     // A cut file would give the scales a cut last record and no article after
@@ -262,8 +277,10 @@ bool ExportToScales() {
     (void)env.Delete(values.scale_file);
     console::ShowWarning(kIncompleteMessage, kIncompleteSeconds);
   } else {
-    CopyReportFile(values.report_file, values.scale_file, values.station);
+    replaced = CopyReportFile(values.report_file, values.scale_file, values.station);
   }
+  // Never holds the export up: what goes wrong with the log is only noted.
+  LogExport(tally, outcome.file, outcome.complete, replaced);
   areas.Select(kAssortmentArea);
   areas.Close();
   return true;

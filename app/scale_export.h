@@ -30,6 +30,11 @@
 // "Plik TX.TXT niekompletny - nie skopiowano" (10 seconds or a key) and no
 // TX.TXT in DibalCOM's folder, so the scales keep their previous data.
 //
+// Every export ends with an entry in the export's log (export_log.h): the
+// records written, whether TX.TXT was replaced, and the articles with a scale
+// code the scales will not get or get wrong (ExportTally, filled by the
+// generator).
+//
 // The copy's failures go to the run-time error report (subsystem "BASE"):
 // 2012 "Open error" (the report file), 2012 "Create error" (the copy, named
 // TX.TXT also when the temporary file or the renaming failed), 2016 "Write
@@ -63,8 +68,9 @@ void RegisterReportFunctions();
 // Copies a file byte for byte in blocks of 8192 bytes into the temporary file
 // of this station beside `to`, then renames it to `to`; failures go to the
 // run-time error report as described above (a failure to put the file or the
-// folder on disk is a "Write error" of the copy).
-void CopyReportFile(std::string_view from, std::string_view to, int station);
+// folder on disk is a "Write error" of the copy). True when `to` was
+// replaced, false when the copy was given up.
+bool CopyReportFile(std::string_view from, std::string_view to, int station);
 
 // The temporary name of a copy to `to` made by a station: the same folder, the
 // name without its extension, the station's two digits, ".TMP"

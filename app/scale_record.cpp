@@ -73,11 +73,20 @@ std::string PriceField(double price) {
   return ZeroPadPrice(core::FormatNumber(price * 100, static_cast<int>(kPriceWidth), 0));
 }
 
-bool IsExported(std::string_view code, double price) {
+bool HasScaleCode(std::string_view code) {
   if (!code.starts_with("28")) return false;
   size_t end = code.find_last_not_of(' ');
   size_t trimmed = end == std::string_view::npos ? 0 : end + 1;
-  return trimmed == 7 && price > 0;
+  return trimmed == 7;
+}
+
+bool IsExported(std::string_view code, double price) { return HasScaleCode(code) && price > 0; }
+
+bool PriceFits(double price) {
+  // Well below six digits no formatting is needed to know; near the edge the
+  // field itself decides, rounding and all.
+  constexpr double kSurelyFits = 9999.0;
+  return price < kSurelyFits || PriceField(price).find('*') == std::string::npos;
 }
 
 std::string LookupNumber(std::string_view code) {

@@ -56,9 +56,16 @@ std::string PlainCapitals(std::string_view text);
 // The six-character price field for a CENA2 value.
 std::string PriceField(double price);
 
-// An article is exported when KOD13 begins with "28", is exactly 7 characters
-// long without its trailing blanks, and CENA2 is above zero.
+// An article has a scale code when KOD13 begins with "28" and is exactly 7
+// characters long without its trailing blanks.
+bool HasScaleCode(std::string_view code);
+
+// An article is exported when it has a scale code and CENA2 is above zero.
 bool IsExported(std::string_view code, double price);
+
+// The price field of an exported article holds its price (false: six
+// asterisks, CENA2 too large for six digits).
+bool PriceFits(double price);
 
 // The look-up number: characters 4 to 7 of KOD13 (blanks where it is shorter).
 std::string LookupNumber(std::string_view code);

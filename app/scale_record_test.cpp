@@ -83,6 +83,14 @@ TEST(PriceField, RoundingAndOverflow) {
   for (const auto& c : cases) EXPECT_EQ(PriceField(c.price), c.field) << c.price;
 }
 
+// PriceFits must say exactly what the field shows, the rounding edge included.
+TEST(PriceFits, AgreesWithThePriceFieldAroundTheEdge) {
+  for (double price : {0.01, 8999.99, 9998.999, 9999.0, 9999.99, 9999.994, 9999.995, 10000.0, 1e9})
+    EXPECT_EQ(PriceFits(price), PriceField(price).find('*') == std::string::npos) << price;
+  EXPECT_TRUE(PriceFits(9999.994));
+  EXPECT_FALSE(PriceFits(9999.995));
+}
+
 TEST(ZeroPadPrice, BlanksBecomeZerosOthersStay) {
   EXPECT_EQ(ZeroPadPrice("  1235"), "001235");
   EXPECT_EQ(ZeroPadPrice("******"), "******");

@@ -2,7 +2,9 @@
 #
 #   Linux:   bin/skelbo2, bin/skelbo2-keycodes, the manual pages (English and
 #            Polish), share/doc/skelbo2 (README, architecture notes,
-#            copyright, changelog); `cpack -G DEB` makes skelbo2_<version>_<arch>.deb.
+#            copyright, changelog), the scheduled export's systemd service and
+#            timer (/lib/systemd/system) and its settings (/etc/default/skelbo2);
+#            `cpack -G DEB` makes skelbo2_<version>_<arch>.deb.
 #   Windows: skelbo2.exe and README.txt (Polish, CR LF) at the top of the zip,
 #            which is unpacked into the suite's folder; `cpack -G ZIP` in the
 #            cross build folder.
@@ -96,6 +98,18 @@ else()
     skelbo2_install_gzipped(${CMAKE_SOURCE_DIR}/man/pl/${page}.1 ${CMAKE_INSTALL_MANDIR}/pl/man1 ${page}.1)
   endforeach()
 
+  # The scheduled export: a service and its timer, installed disabled (no
+  # maintainer script enables or starts them), and their one settings file,
+  # a configuration file that an upgrade leaves as the administrator made it.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/systemd/skelbo2-export.service
+                ${CMAKE_SOURCE_DIR}/packaging/debian/systemd/skelbo2-export.timer
+          DESTINATION /lib/systemd/system)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/systemd/skelbo2.default
+          DESTINATION /etc/default RENAME skelbo2)
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/default/skelbo2\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md
                 ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
           DESTINATION ${SKELBO2_DOC_DIR})
@@ -132,4 +146,14 @@ if(SKELBO2_BUILD_TESTS)
   add_test(NAME man_pages_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check_man_pages_test.sh ${CMAKE_SOURCE_DIR})
   # Labelled as the layer check is: plain checks of the sources.
   set_tests_properties(man_pages man_pages_check PROPERTIES LABELS unit)
+  # The scheduled export's units as systemd reads them: verify ends with 0
+  # after a line it ignores, so any word from it fails.
+  find_program(SYSTEMD_ANALYZE systemd-analyze)
+  if(SYSTEMD_ANALYZE AND NOT WIN32)
+    set(_units ${CMAKE_SOURCE_DIR}/packaging/debian/systemd)
+    add_test(NAME systemd_units
+             COMMAND sh -c "out=$(\"$0\" verify --man=no \"$1\" \"$2\" 2>&1) && [ -z \"$out\" ] || { echo \"$out\"; exit 1; }"
+                     ${SYSTEMD_ANALYZE} ${_units}/skelbo2-export.service ${_units}/skelbo2-export.timer)
+    set_tests_properties(systemd_units PROPERTIES LABELS unit)
+  endif()
 endif()

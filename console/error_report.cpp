@@ -173,7 +173,7 @@ std::vector<std::string> ErrorChoices(const core::ErrorRecord& e) {
 
 // --- The handler -------------------------------------------------------------------
 
-core::ErrorAnswer HandleError(const core::ErrorRecord& e) {
+std::optional<core::ErrorAnswer> SilentAnswer(const core::ErrorRecord& e) {
   if (e.gen_code == core::gen::kDivisionByZero) return core::ErrorAnswer::kDefault;
   // The network-error flag these kinds stand for is the table engine's: its
   // own error path sets it when the answer is "Default".
@@ -181,6 +181,13 @@ core::ErrorAnswer HandleError(const core::ErrorRecord& e) {
       e.can_default)
     return core::ErrorAnswer::kDefault;
   if (e.gen_code == core::gen::kAppendLock && e.can_default) return core::ErrorAnswer::kDefault;
+  return std::nullopt;
+}
+
+void QuitAfterError(const core::ErrorRecord& e) { Quit(e, ErrorMessage(e), ScreenNow()); }
+
+core::ErrorAnswer HandleError(const core::ErrorRecord& e) {
+  if (auto silent = SilentAnswer(e)) return *silent;
 
   std::vector<std::string> screen = ScreenNow();
   std::string message = ErrorMessage(e);

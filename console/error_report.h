@@ -27,6 +27,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -43,6 +44,15 @@ void InstallErrorReport(std::string program_path = {});
 
 // The handler itself: answers retry or default, or ends the program.
 core::ErrorAnswer HandleError(const core::ErrorRecord& error);
+
+// The answer HandleError gives without asking (the silent kinds above), or
+// nullopt when it would show the alert. For a handler of a run nobody
+// watches, which answers the rest itself.
+std::optional<core::ErrorAnswer> SilentAnswer(const core::ErrorRecord& error);
+
+// What "Quit" does: the report on the console, error.log, exit code 1
+// (throws core::ProgramExit{1}).
+[[noreturn]] void QuitAfterError(const core::ErrorRecord& error);
 
 // --- Message building ---------------------------------------------------------
 // "Error" or "Warning", subsystem/subcode, two blanks and the description,

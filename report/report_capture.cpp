@@ -131,7 +131,10 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   if (outcome) *outcome = ReportOutcome{report.file, complete};
   if (shown.empty()) shown = report.file;
 
-  if (platform::FileExistsTolerant(core::rt().env(), shown)) {
+  const bool watched = core::rt().Find<UnwatchedCapture>() == nullptr;
+  if (!watched) {
+    // Nobody to show it to.
+  } else if (platform::FileExistsTolerant(core::rt().env(), shown)) {
     ViewTextFile(shown);
   } else {
     console::ShowMessage("Brak pliku " + shown);
@@ -140,7 +143,7 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   console::SetColour("");
   console::SetCursorShape(0);
   console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
-  pdf::ConvertRequested(shown, station);
+  if (watched) pdf::ConvertRequested(shown, station);
   // A cut report is not left behind once its station is done with it: the
   // next station writes a whole one of its own.
   if (shown != report.file) (void)core::rt().env().Delete(shown);

@@ -54,6 +54,11 @@ struct ReportContext {
   std::vector<core::Value*> params;  // the generator's parameters, by reference
 };
 
+// Installed (core::ScopedValue) by a run nobody watches: CaptureReport writes
+// the report but shows no viewer, says nothing of a missing file and makes no
+// PDF copy (which would ask for the document's name).
+struct UnwatchedCapture {};
+
 // The report in progress, or nullptr outside CaptureReport.
 ReportContext* CurrentReport();
 

@@ -27,6 +27,7 @@ PACKAGES=(
   dpkg-dev                            # cpack's Debian package: dpkg-shlibdeps finds the libraries it depends on
   lintian                             # the package stage checks the Debian package
   man-db groff-base                   # the package stage renders the manual pages (man -l; the groff that man uses)
+  systemd                             # the package stage checks the scheduled export's units (systemd-analyze verify)
 )
 
 if [ "${1:-}" = --windows ]; then

@@ -12,6 +12,10 @@
 #     letters), and the unpacked skelbo2 runs the sample export in tmux
 #     (viewer, Esc, exit code 0, DibalCOM's copy equal to the report) and
 #     names its version in error.log;
+#   - the scheduled export: /etc/default/skelbo2 a conffile, no maintainer
+#     script (the units stay disabled), the units pass systemd-analyze
+#     verify, and the service's command line exports the sample company
+#     unattended;
 #   - lintian finds no error (its other findings are printed).
 # Windows zip (cpack -G ZIP in the cross build folder, configured as
 # scripts/test-windows.sh does when it is missing): exactly skelbo2.exe and
@@ -71,6 +75,9 @@ done
 
 files=$(dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected=$(sort <<'EOF'
+./etc/default/skelbo2
+./lib/systemd/system/skelbo2-export.service
+./lib/systemd/system/skelbo2-export.timer
 ./usr/bin/skelbo2
 ./usr/bin/skelbo2-keycodes
 ./usr/share/doc/skelbo2/ARCHITECTURE.md
@@ -108,6 +115,23 @@ for entry in "${PAGES[@]}"; do
   grep -qF "$text" "$TMP/page.txt" || fail "$page renders without \"$text\""
 done
 echo "package: $(basename "$DEB"), its files, changelog and $((${#PAGES[@]})) manual pages are right"
+
+# The scheduled export: its settings a configuration file, its units valid
+# for systemd and enabled by nobody (no maintainer script at all).
+dpkg-deb -I "$DEB" conffiles | grep -qxF /etc/default/skelbo2 || fail "/etc/default/skelbo2 is no conffile"
+for script in preinst postinst prerm postrm; do
+  ! dpkg-deb -I "$DEB" "$script" >/dev/null 2>&1 || fail "the package has a $script: the units must stay disabled"
+done
+UNITS=$PKG/lib/systemd/system
+# verify ends with 0 after a line it ignores ("Failed to parse ..."): any
+# word from it is a fault.
+systemd-analyze verify --man=no "$UNITS/skelbo2-export.service" "$UNITS/skelbo2-export.timer" \
+  >"$TMP/verify.log" 2>&1 && [ ! -s "$TMP/verify.log" ] ||
+  { cat "$TMP/verify.log"; fail "systemd-analyze verify finds fault with the units"; }
+grep -qx 'EnvironmentFile=/etc/default/skelbo2' "$UNITS/skelbo2-export.service" || fail "the service reads no /etc/default/skelbo2"
+grep -qx 'Environment=SKELBO2_UNATTENDED=1' "$UNITS/skelbo2-export.service" || fail "the service does not run unattended"
+grep -q '^User=' "$UNITS/skelbo2-export.service" || fail "the service runs as root"
+echo "package: the units pass systemd-analyze verify, are enabled by nobody, and read /etc/default/skelbo2"
 
 # The unpacked program in an 80 x 25 terminal. run_station NAME FOLDER: the
 # program in FOLDER, its exit code in $TMP/NAME.exit.
@@ -155,6 +179,19 @@ tmuxc send-keys -t quit q
 grep -qaF "   Version           : $VERSION" "$TMP/nothing/error.log" ||
   fail "error.log does not name version $VERSION"
 echo "package: the unpacked skelbo2 wrote TX.TXT ($(stat -c %s "$report") bytes) and DibalCOM's copy; error.log names $VERSION"
+
+# The service's own command line on the sample company, with the settings of
+# a copy of /etc/default/skelbo2 pointed at it: unattended, no terminal.
+sed -e "s|^SKELBO2_COMPANY_DIR=.*|SKELBO2_COMPANY_DIR=$TMP/company|" -e "s|^SKELBO2_DRIVE_C=.*|SKELBO2_DRIVE_C=$TMP/drive_c|" \
+  "$PKG/etc/default/skelbo2" >"$TMP/default"
+rm -f "$copy"
+exec_start=$(sed -n 's/^ExecStart=//p' "$UNITS/skelbo2-export.service" | sed -e 's/\$\$/$/g' -e "s|/usr/bin/skelbo2|$PKG/usr/bin/skelbo2|")
+(set -a && . "$TMP/default" && export SKELBO2_UNATTENDED=1 && unset TERM &&
+  eval "setsid -w $exec_start" </dev/null >"$TMP/unattended.out" 2>"$TMP/unattended.err") ||
+  { cat "$TMP/unattended.err"; fail "the service's command did not end with 0"; }
+cmp "$report" "$copy" || fail "the service's command made no copy for DibalCOM"
+grep -q 'TX.TXT dla DibalCOM: zastapiony' "$TMP/unattended.out" || fail "the service's command printed no log entry"
+echo "package: the service's command exported the sample company unattended"
 
 # Errors fail; warnings and notes (-I) are printed, to be judged by a person.
 lintian --display-info --fail-on error "$DEB" >"$TMP/lintian.log" 2>&1 || lintian_status=$?
