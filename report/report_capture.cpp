@@ -8,6 +8,7 @@
 #include "console/message_window.h"
 #include "core/base_errors.h"
 #include "core/error.h"
+#include "core/number_format.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "pdf/pdf.h"
@@ -19,8 +20,6 @@
 namespace skelbo2::report {
 namespace {
 
-// The message-window area (with the row below it) that CaptureReport puts back.
-constexpr int kAreaTop = 15, kAreaLeft = 30, kAreaBottom = 20, kAreaRight = 72;
 constexpr int kFirstFallback = 51, kLastFallback = 99;
 
 struct GeneratorRegistry {
@@ -75,9 +74,7 @@ std::string FallbackReportName(std::string_view file, int n) {
   size_t len = file.size();
   std::string head(file.substr(0, len > 6 ? len - 6 : 0));
   std::string tail(file.substr(len > 4 ? len - 4 : 0));
-  std::string number = std::to_string(n % 100);
-  if (number.size() < 2) number.insert(0, "0");
-  return head + number + tail;
+  return head + core::TwoDigitNumber(n) + tail;
 }
 
 bool CaptureReport(std::string_view generator, std::string_view file,
@@ -90,7 +87,7 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   core::ScopedValue<ReportContext> installed(report);
 
   bool complete = true;
-  std::string area = console::SaveRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
+  std::string area = console::SaveUnderMessageWindow();
   console::ClearGets();
   if (platform::FileExistsTolerant(core::rt().env(), "KOPIA.TXT")) console::ShowMessage("PRACUJESZ NA KOPII");
 
@@ -122,7 +119,7 @@ bool CaptureReport(std::string_view generator, std::string_view file,
 
   console::SetColour("");
   console::SetCursorShape(0);
-  console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
+  console::RestoreUnderMessageWindow(area);
   pdf::ConvertRequested(report.file, core::rt().Get<core::ProgramValues>().station);
   return true;
 }
