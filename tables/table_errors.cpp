@@ -32,6 +32,7 @@ constexpr Kind kKinds[] = {
     {TableError::kReadOnly, 1025, core::gen::kReadOnly, "Write not allowed", false, false},
     {TableError::kLockFailure, 1038, core::gen::kLock, "Lock Failure", false, false},
 };
+static_assert(std::size(kKinds) == kTableErrorKinds, "the catalogue has one row per kind");
 
 constexpr bool InKindOrder() {
   for (size_t i = 0; i < std::size(kKinds); ++i)
@@ -65,7 +66,9 @@ core::ErrorAnswer RaiseTableError(EngineFlags& flags, TableError kind, std::stri
 }
 
 core::ErrorRaiser TableErrorRaiser(EngineFlags& flags, TableError kind, std::string_view file_name) {
-  return [&flags, kind, file_name](int os_code) { return RaiseTableError(flags, kind, file_name, os_code); };
+  return [&flags, kind, file_name = std::string(file_name)](int os_code) {
+    return RaiseTableError(flags, kind, file_name, os_code);
+  };
 }
 
 core::ErrorAnswer RaiseFromEngine(EngineFlags& flags, const core::ErrorRecord& e) {
