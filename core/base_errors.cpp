@@ -1,8 +1,8 @@
 #include "core/base_errors.h"
 
-#include <cstddef>
-#include <iterator>
 #include <string>
+
+#include "core/error_catalogue.h"
 
 namespace skelbo2::core {
 namespace {
@@ -37,21 +37,12 @@ constexpr Kind kKinds[] = {
     {BaseError::kCopyRead, 2011, gen::kRead, "Read error", NamePlace::kFile, true},
     {BaseError::kCopyWrite, 2016, gen::kWrite, "Write error", NamePlace::kFile, true},
 };
-static_assert(std::size(kKinds) == kBaseErrorKinds, "the catalogue has one row per kind");
-
-constexpr bool InKindOrder() {
-  for (size_t i = 0; i < std::size(kKinds); ++i)
-    if (static_cast<size_t>(kKinds[i].kind) != i) return false;
-  return true;
-}
-static_assert(InKindOrder(), "the catalogue lists the kinds in their order");
-
-const Kind& KindOf(BaseError kind) { return kKinds[static_cast<size_t>(kind)]; }
+static_assert(IsCatalogueOfKinds<kBaseErrorKinds>(kKinds), "one row per kind, in their order");
 
 }  // namespace
 
 ErrorRecord MakeBaseError(BaseError kind, std::string_view name, int os_code) {
-  const Kind& k = KindOf(kind);
+  const Kind& k = CatalogueRow(kKinds, kind);
   ErrorRecord e;
   e.subsystem = std::string(kBaseSubsystem);
   e.subcode = k.subcode;

@@ -1,8 +1,8 @@
 #include "print/term_errors.h"
 
-#include <cstddef>
-#include <iterator>
 #include <string>
+
+#include "core/error_catalogue.h"
 
 namespace skelbo2::print {
 namespace {
@@ -19,21 +19,12 @@ constexpr Kind kKinds[] = {
     {TermError::kCreate, 2014, core::gen::kCreate, "Create error"},
     {TermError::kWrite, 2015, core::gen::kWrite, "Write error"},
 };
-static_assert(std::size(kKinds) == kTermErrorKinds, "the catalogue has one row per kind");
-
-constexpr bool InKindOrder() {
-  for (size_t i = 0; i < std::size(kKinds); ++i)
-    if (static_cast<size_t>(kKinds[i].kind) != i) return false;
-  return true;
-}
-static_assert(InKindOrder(), "the catalogue lists the kinds in their order");
-
-const Kind& KindOf(TermError kind) { return kKinds[static_cast<size_t>(kind)]; }
+static_assert(core::IsCatalogueOfKinds<kTermErrorKinds>(kKinds), "one row per kind, in their order");
 
 }  // namespace
 
 core::ErrorRecord MakeTermError(TermError kind, std::string_view name, int os_code) {
-  const Kind& k = KindOf(kind);
+  const Kind& k = core::CatalogueRow(kKinds, kind);
   core::ErrorRecord e;
   e.subsystem = std::string(kTermSubsystem);
   e.gen_code = k.gen_code;
