@@ -1,19 +1,15 @@
 #include "app/locks.h"
 
 #include <functional>
+#include <string>
 
 #include "console/console.h"
 #include "console/message_window.h"
-#include "core/runtime.h"
 #include "platform/cp852.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
 namespace {
-
-// The message-window area (see console/message_window.h), one row more than
-// drawn.
-constexpr int kMsgTop = 15, kMsgLeft = 30, kMsgBottom = 20, kMsgRight = 72;
 
 // Work files of the suite ("ROB\...", "STRUKT...") open without a message.
 bool ShowsOpeningMessage(std::string_view file) {
@@ -43,10 +39,7 @@ bool Retry(double seconds, bool pause_first, const std::function<bool()>& attemp
 }  // namespace
 
 bool OpenTableRetrying(std::string_view file, std::string_view alias, bool exclusive, int tries) {
-  OpenTableArgs args{std::string(file), std::string(alias), exclusive, static_cast<double>(tries)};
-  core::ScopedValue<OpenTableArgs> visible(args);
-
-  const std::string saved = console::SaveRect(kMsgTop, kMsgLeft, kMsgBottom, kMsgRight);
+  const std::string saved = console::SaveUnderMessageWindow();
   if (exclusive && ShowsOpeningMessage(file))
     console::ShowMessageStaying("Otwieram plik " + std::string(file) + ".dbf");
   // The message must be seen while the tries run, which may block for a while.
@@ -54,8 +47,9 @@ bool OpenTableRetrying(std::string_view file, std::string_view alias, bool exclu
 
   tables::WorkAreas& areas = tables::Areas();
   const bool unlimited = tries == 0;
+  int tries_left = tries;
   bool opened = false;
-  while (unlimited || args.wait > 0) {
+  while (unlimited || tries_left > 0) {
     areas.Use(file, alias, /*shared=*/!exclusive, /*read_only=*/false);
     if (!areas.net_error() && areas.InUse()) {
       opened = true;
@@ -65,9 +59,9 @@ bool OpenTableRetrying(std::string_view file, std::string_view alias, bool exclu
     // further try would only raise it again.
     if (areas.damaged()) break;
     console::Pause(kOpenPause);
-    args.wait -= 1;
+    if (!unlimited) --tries_left;
   }
-  console::RestoreRect(kMsgTop, kMsgLeft, kMsgBottom, kMsgRight, saved);
+  console::RestoreUnderMessageWindow(saved);
   return opened;
 }
 

@@ -27,24 +27,12 @@
 //   RetryFor(seconds, attempt): LockRecordRetrying's loop for any lock of our
 //     own (the log-in gate): one try, then tries after pauses of 0.5 s until
 //     the seconds are spent; 0 means no limit.
-//
-// While OpenTableRetrying runs its arguments are visible to its callees as
-// OpenTableArgs (rt().Find<OpenTableArgs>()).
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 
 namespace skelbo2::app {
-
-// The arguments of the OpenTableRetrying call in progress.
-struct OpenTableArgs {
-  std::string file;
-  std::string alias;
-  bool exclusive = false;
-  double wait = 0;  // tries left
-};
 
 inline constexpr double kOpenPause = 1.0;  // seconds between open tries
 inline constexpr double kLockPause = 0.5;  // seconds between lock tries

@@ -20,6 +20,7 @@
 #include "platform/console_backend.h"
 #include "platform/env.h"
 #include "platform/file_presence.h"
+#include "platform/make_folders.h"
 #include "print/output.h"
 #include "report/report_capture.h"
 #include "tables/work_areas.h"
@@ -48,18 +49,6 @@ std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platfor
       },
       core::BaseErrorRaiser(kind, reported_name));
   return file ? std::move(*file) : nullptr;
-}
-
-// Makes every missing folder on the way to the file name (not the drive's own
-// folder): a folder that was missing at start, or whose parent was, can have
-// been made since by the administrator, and "Retry" must then succeed.
-void MakeFoldersFor(std::string_view name) {
-  platform::Env& env = core::rt().env();
-  for (size_t i = name.find('\\'); i != std::string_view::npos; i = name.find('\\', i + 1)) {
-    std::string_view folder = name.substr(0, i);
-    if (folder.empty() || folder.back() == ':') continue;
-    (void)env.MakeDir(folder);
-  }
 }
 
 // Deletes the copy's temporary file unless it was renamed into place: a copy
@@ -228,7 +217,7 @@ bool CopyReportFile(std::string_view from, std::string_view to, int station) {
   // through.
   temp.file = OpenForCopy(temp.name(), {Access::kReadWrite, Share::kShared, Disposition::kCreateNew},
                           core::BaseError::kCopyCreate, to, [&] {
-                            MakeFoldersFor(to);
+                            platform::MakeFoldersFor(env, to);
                             (void)env.Delete(temp.name());
                           });
   if (!temp.file || !WriteCopy(*in, *temp.file, from, to)) return false;

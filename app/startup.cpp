@@ -32,17 +32,6 @@ void FreshScreen() {
 }  // namespace
 
 void ApplyStartupSettings() {
-  core::ProgramSettings& s = core::rt().Get<core::ProgramSettings>();
-  s.exclusive = false;
-  s.century = true;
-  s.date_format = "dd.mm.yyyy";
-  s.soft_seek = true;
-  s.bell = false;
-  s.cancel = false;
-  s.file_case = core::NameCase::kLower;
-  s.dir_case = core::NameCase::kLower;
-  s.trim_file_names = true;
-
   tables::Areas().set_hide_deleted(true);
 
   console::EntrySettings& entry = console::Entry();

@@ -17,10 +17,12 @@ namespace skelbo2::app {
 
 inline constexpr std::string_view kClosingLine = "Koniec pracy programu Skelbo2";
 
-// The program-wide settings fixed at start: tables open shared, deleted
-// records hidden, four-digit years "dd.mm.yyyy", soft seek, no scoreboard, no
-// bell, menu wrap, confirm, insert mode, the break key off, file and folder
-// names trimmed and folded to lower case.
+// The start-up settings that modules consult: deleted records hidden (the
+// table engine); no scoreboard, menu wrap, confirm and insert mode (field
+// entry); the capture switches listed in every error report. The others are
+// built into the modules they govern (tables open shared, file and folder
+// names trimmed and folded to lower case) and written by the error report as
+// constants (console/error_report.cpp).
 void ApplyStartupSettings();
 
 // The system's MAIN. Command-line arguments have no effect on the run and are

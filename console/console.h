@@ -112,8 +112,6 @@ std::string GetColour();
 uint8_t StandardColour();
 // The attribute byte of a colour slot (1-based); 0 beyond the list.
 uint8_t ColourSlot(int slot);
-// Always true: the display is a colour display.
-bool IsColour();
 
 // --- Boxes and saved rectangles ------------------------------------------------
 inline constexpr int kSingleFrame = 1;

@@ -8,7 +8,6 @@
 #include "console/field_entry.h"
 #include "core/error_log.h"
 #include "core/runtime.h"
-#include "core/settings.h"
 #include "platform/env.h"
 
 namespace skelbo2::console {
@@ -53,43 +52,46 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-// The program-wide settings as they are when the error is reported. This
-// program never switches an alternate file or another device on.
+// The program-wide settings as they are when the error is reported. Those
+// that a module consults are asked of it; the others are fixed for the whole
+// run (set once at start, never changed, consulted by nobody) and written as
+// the constants they are: tables open shared, soft seek, four-digit years,
+// the break key and the bell off. This program never switches an alternate
+// file or another device on.
 std::vector<std::pair<std::string, std::string>> SettingsLines() {
-  const core::ProgramSettings& s = core::rt().Get<core::ProgramSettings>();
   const EntrySettings& entry = Entry();
   return {
-      {"Exact", OnOff(s.exact)},
-      {"Fixed", OnOff(s.fixed)},
-      {"Decimals", std::to_string(s.decimals)},
-      {"Date Format", s.date_format},
-      {"Epoch", std::to_string(s.epoch)},
-      {"Path", s.path},
-      {"Default", s.default_dir},
-      {"Exclusive", OnOff(s.exclusive)},
-      {"SoftSeek", OnOff(s.soft_seek)},
-      {"Unique", OnOff(s.unique)},
+      {"Exact", "Off"},
+      {"Fixed", "Off"},
+      {"Decimals", "2"},
+      {"Date Format", "dd.mm.yyyy"},
+      {"Epoch", "1900"},
+      {"Path", ""},
+      {"Default", ""},
+      {"Exclusive", "Off"},
+      {"SoftSeek", "On"},
+      {"Unique", "Off"},
       // The table engine's switch; on unless the engine says otherwise.
       {"Deleted", LayerSetting("Deleted", "On")},
-      {"Cancel", OnOff(s.cancel)},
-      {"Debug", OnOff(s.debug)},
+      {"Cancel", "Off"},
+      {"Debug", "Off"},
       {"Color", GetColour()},
       {"Cursor", std::to_string(CursorShape())},
       {"Console", OnOff(ConsoleOutput())},
-      {"Alternate", OnOff(false)},
+      {"Alternate", "Off"},
       {"Alternate file", ""},
       {"Device", "SCREEN"},
-      {"Bell", OnOff(s.bell)},
+      {"Bell", "Off"},
       {"Confirm", OnOff(entry.confirm)},
-      {"Escape", OnOff(s.escape)},
+      {"Escape", "On"},
       {"Insert", OnOff(entry.insert)},
-      {"Intensity", OnOff(s.intensity)},
+      {"Intensity", "On"},
       {"Scoreboard", OnOff(entry.scoreboard)},
-      {"Delimiters", OnOff(s.delimiters)},
-      {"Delimchars", s.delimiter_chars},
+      {"Delimiters", "Off"},
+      {"Delimchars", "::"},
       {"Wrap", OnOff(entry.wrap)},
-      {"Message", std::to_string(s.message_row)},
-      {"MCenter", OnOff(s.message_center)},
+      {"Message", "0"},
+      {"MCenter", "Off"},
       // Which build wrote the log, for whoever reads it after the fact.
       {"Version", SKELBO2_VERSION},
   };

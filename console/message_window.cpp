@@ -82,6 +82,10 @@ void DrawMessageFrame() {
   DrawBox(kTop, kLeft, kBottom, kRight, kDoubleFrame);
 }
 
+std::string SaveUnderMessageWindow() { return SaveRect(kTop, kLeft, kSavedBottom, kRight); }
+
+void RestoreUnderMessageWindow(std::string_view saved) { RestoreRect(kTop, kLeft, kSavedBottom, kRight, saved); }
+
 bool ShowMessage(std::string_view text) {
   Show(text, Form::kTimed, 1);
   return true;

@@ -26,6 +26,7 @@
 // list are the same after the call as before. Always returns true.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/value.h"
@@ -43,6 +44,13 @@ struct MessageWindowPlace {
 
 // Clears the message window's rectangle in the current colour and draws its double frame.
 void DrawMessageFrame();
+
+// The screen under the message window and the row below it (rows kTop to
+// kSavedBottom, columns kLeft to kRight), for a caller whose messages or
+// prompts there must leave the screen as it found it; the restore puts back
+// what the save returned.
+std::string SaveUnderMessageWindow();
+void RestoreUnderMessageWindow(std::string_view saved);
 
 bool ShowMessage(std::string_view text);
 bool ShowMessageStaying(std::string_view text);

@@ -231,8 +231,6 @@ uint8_t ColourSlot(int slot) {
   return s.colours[slot - 1];
 }
 
-bool IsColour() { return true; }
-
 // --- Boxes and saved rectangles ---------------------------------------------------
 
 void DrawBox(int top, int left, int bottom, int right, int frame) {

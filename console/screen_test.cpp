@@ -21,7 +21,6 @@ TEST_F(ScreenTest, StartsBlankWithDefaultColoursAndNormalCursor) {
   EXPECT_EQ(CursorShape(), 1);
   EXPECT_EQ(MaxRow(), 24);
   EXPECT_EQ(MaxCol(), 79);
-  EXPECT_TRUE(IsColour());
   EXPECT_TRUE(static_cast<bool>(HotKey(key::kF1)));  // F1 bound to the (empty) help
 }
 

@@ -8,6 +8,7 @@
 // print/term_errors.h).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/error.h"
@@ -21,8 +22,11 @@ enum class BaseError {
   kCopyOpen,           // 2012 "Open error": the report copy cannot open its source
   kCopyCreate,         // 2012 "Create error": the report copy cannot create its target
   kCopyRead,           // 2011 "Read error"
-  kCopyWrite,          // 2016 "Write error"
+  kCopyWrite,          // 2016 "Write error" (the last kind: see below)
 };
+
+// The number of kinds; the catalogue has a row for each.
+inline constexpr size_t kBaseErrorKinds = static_cast<size_t>(BaseError::kCopyWrite) + 1;
 
 inline constexpr std::string_view kBaseSubsystem = "BASE";
 
@@ -33,8 +37,8 @@ ErrorRecord MakeBaseError(BaseError kind, std::string_view name = {}, int os_cod
 // Raises it and returns the answer.
 ErrorAnswer RaiseBaseError(BaseError kind, std::string_view name = {}, int os_code = 0);
 
-// Raises kind on name for each failure it is asked about (core::AskingAgain);
-// name must outlive it.
+// Raises kind on name for each failure it is asked about (core::AskingAgain).
+// The raiser keeps its own copy of name.
 ErrorRaiser BaseErrorRaiser(BaseError kind, std::string_view name);
 
 }  // namespace skelbo2::core

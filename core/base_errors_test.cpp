@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "core/runtime.h"
+
 namespace skelbo2::core {
 namespace {
 
@@ -37,6 +42,28 @@ TEST(BaseErrors, EachKindAsTheReportShowsIt) {
     EXPECT_EQ(e.can_retry, c.can_retry);
     EXPECT_TRUE(e.can_default);
   }
+}
+
+// A raiser is kept by the loop that asks again, past the name it was made
+// from; it reports the name it was given, not whatever now lies there.
+TEST(BaseErrors, RaiserKeepsItsOwnName) {
+  Runtime runtime(platform::Env::Default());
+  RuntimeScope scope(runtime);
+  std::vector<ErrorRecord> raised;
+  runtime.set_error_handler([&](const ErrorRecord& e) {
+    raised.push_back(e);
+    return ErrorAnswer::kDefault;
+  });
+  ErrorRaiser raise;
+  {
+    std::string name = "DIBALRMS\\TX.TXT";
+    raise = BaseErrorRaiser(BaseError::kCopyCreate, name);
+    name.assign(name.size(), 'x');
+  }
+  EXPECT_EQ(raise(112), ErrorAnswer::kDefault);
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].file_name, "DIBALRMS\\TX.TXT");
+  EXPECT_EQ(raised[0].os_code, 112);
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ namespace skelbo2::pdf {
 // else happens then). The screen and the cursor are given back as they were.
 std::string ExportPdf(std::string_view report_file, int station);
 
-// The default document name for a report name (see ExportPdf).
+// The default document name for a report name (see ExportPdf): report_file
+// without its first 4 and its last 4 characters, "" when it has 8 or fewer
+// (DIBALRMS\TX.TXT gives LRMS\TX). Alt-W in the viewer offers the same name
+// for its copy.
 std::string DefaultPdfName(std::string_view report_file);
 
 // "PDF" + station as two digits + ".TXT".

@@ -94,6 +94,21 @@ constexpr const PolishLetter* FindPolishLetter(uint8_t byte) {
 // The system's USUN_SPACJE: the text with every blank (0x20) removed.
 std::string RemoveBlanks(std::string_view text);
 
+// Trimming. A blank is the byte 0x20 and nothing else: a tab, a line end or
+// another control byte is text and stays. Each returns a view into text.
+constexpr std::string_view TrimLeadingBlanks(std::string_view text) {
+  const size_t b = text.find_first_not_of(' ');
+  return b == std::string_view::npos ? std::string_view() : text.substr(b);
+}
+constexpr std::string_view TrimTrailingBlanks(std::string_view text) {
+  const size_t e = text.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string_view() : text.substr(0, e + 1);
+}
+// Both ends: the system's ALLTRIM, and the first step of every file name.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  return TrimTrailingBlanks(TrimLeadingBlanks(text));
+}
+
 // True when text begins with prefix, ASCII letters compared without case.
 constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

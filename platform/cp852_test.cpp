@@ -99,6 +99,26 @@ TEST(RemoveBlanks, RemovesEveryBlank) {
   EXPECT_EQ(RemoveBlanks("\tx\xa5 "), "\tx\xa5");  // only 0x20 is a blank
 }
 
+TEST(TrimBlanks, OnlyTheByte0x20IsABlank) {
+  struct Case {
+    std::string_view text, leading, trailing, both;
+  };
+  const Case cases[] = {
+      {"", "", "", ""},
+      {"   ", "", "", ""},
+      {"  a b  ", "a b  ", "  a b", "a b"},
+      {"\ta\t", "\ta\t", "\ta\t", "\ta\t"},
+      {" \r\n ", "\r\n ", " \r\n", "\r\n"},
+      {"\xff\xa5 ", "\xff\xa5 ", "\xff\xa5", "\xff\xa5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimLeadingBlanks(c.text), c.leading) << c.text;
+    EXPECT_EQ(TrimTrailingBlanks(c.text), c.trailing) << c.text;
+    EXPECT_EQ(TrimBlanks(c.text), c.both) << c.text;
+  }
+  static_assert(TrimBlanks(" x ") == "x");
+}
+
 TEST(Cp852, ForeignAndBrokenUtf8) {
   EXPECT_EQ(Utf8ToCp852("a€b"), "a?b");      // not in the code page
   EXPECT_EQ(Utf8ToCp852("a\xff" "b"), "a?b");  // malformed

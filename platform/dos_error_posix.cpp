@@ -5,7 +5,7 @@
 
 namespace skelbo2::platform {
 
-int DosErrorFromErrno(int err, OsCall call) {
+int DosErrorFromOsError(int err, OsCall call) {
   if (call != OsCall::kFile && (err == EAGAIN || err == EACCES))
     return call == OsCall::kLock ? dos::kLockViolation : dos::kSharingViolation;
   if (call == OsCall::kShareMode && err == EBADF) return dos::kAccessDenied;

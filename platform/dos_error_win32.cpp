@@ -9,7 +9,7 @@
 
 namespace skelbo2::platform {
 
-int DosErrorFromErrno(int err, OsCall /*call*/) {
+int DosErrorFromOsError(int err, OsCall /*call*/) {
   switch (err) {
     case ERROR_ALREADY_EXISTS: return dos::kFileExists;   // 183: CreateDirectory's "exists"
     case ERROR_HANDLE_DISK_FULL: return dos::kDiskFull;   // 39: the disk is full
@@ -19,7 +19,7 @@ int DosErrorFromErrno(int err, OsCall /*call*/) {
 
 Status LastOsError(OsCall call) {
   const DWORD err = ::GetLastError();
-  return Status::Error(DosErrorFromErrno(err == 0 ? ERROR_GEN_FAILURE : static_cast<int>(err), call));
+  return Status::Error(DosErrorFromOsError(err == 0 ? ERROR_GEN_FAILURE : static_cast<int>(err), call));
 }
 
 }  // namespace skelbo2::platform

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/cp852.h"
 #include "platform/dos_error.h"
 #include "platform/env.h"
 #include "platform/lock_offsets.h"
@@ -31,7 +32,7 @@ namespace skelbo2::platform {
 namespace {
 
 // The failed call's errno, converted.
-Status Errno(OsCall call = OsCall::kFile) { return Status::Error(DosErrorFromErrno(errno, call)); }
+Status Errno(OsCall call = OsCall::kFile) { return Status::Error(DosErrorFromOsError(errno, call)); }
 
 // One OFD lock request; EINTR while waiting is retried.
 int OfdLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
@@ -81,7 +82,7 @@ class PosixFile final : public File {
         if (errno == EINTR) continue;
         return Errno();
       }
-      if (n == 0) return Status::Error(DosErrorFromErrno(ENOSPC));  // no progress: no room
+      if (n == 0) return Status::Error(DosErrorFromOsError(ENOSPC));  // no progress: no room
       done += static_cast<size_t>(n);
     }
     return Status::Ok();
@@ -253,7 +254,7 @@ class PosixEnv final : public Env {
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
-    if (rc != 0) return Status::Error(DosErrorFromErrno(err));
+    if (rc != 0) return Status::Error(DosErrorFromOsError(err));
     return Status::Ok();
   }
 
@@ -343,7 +344,7 @@ class PosixEnv final : public Env {
     pid_t pid;
     int rc = ::posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return Status::Error(DosErrorFromErrno(rc));
+    if (rc != 0) return Status::Error(DosErrorFromOsError(rc));
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
       if (errno != EINTR) return Errno();

@@ -116,7 +116,7 @@ class Win32File final : public File {
       DWORD err = ::GetLastError();
       if (err == ERROR_IO_PENDING || err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION)
         return Status::Error(dos::kLockViolation);
-      return Status::Error(DosErrorFromErrno(static_cast<int>(err), OsCall::kLock));
+      return Status::Error(DosErrorFromOsError(static_cast<int>(err), OsCall::kLock));
     }
     held_.push_back({offset, length, kind});
     return Status::Ok();
@@ -251,7 +251,7 @@ class Win32Env final : public Env {
       // denied"; say what it is when the source is there to be moved.
       if (err == ERROR_ACCESS_DENIED && IsFile(source) && IsFile(target) && HeldOpen(target))
         return Status::Error(dos::kSharingViolation);
-      return Status::Error(DosErrorFromErrno(static_cast<int>(err)));
+      return Status::Error(DosErrorFromOsError(static_cast<int>(err)));
     }
     return Status::Ok();
   }
@@ -360,7 +360,7 @@ class Win32Env final : public Env {
     BOOL started = ::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     DWORD err = ::GetLastError();
     ::CloseHandle(nul);
-    if (!started) return Status::Error(DosErrorFromErrno(static_cast<int>(err)));
+    if (!started) return Status::Error(DosErrorFromOsError(static_cast<int>(err)));
     ::WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     ::GetExitCodeProcess(pi.hProcess, &code);

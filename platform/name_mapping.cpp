@@ -32,13 +32,6 @@ std::optional<std::string> FindCaseless(const std::string& dir, const std::strin
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view name) {
-  size_t b = name.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = name.find_last_not_of(' ');
-  return name.substr(b, e - b + 1);
-}
-
 std::string FoldName(std::string_view name, const EnvLookup& env) {
   std::string s(TrimBlanks(name));
   for (char& c : s) c = c == '\\' ? '/' : AsciiLower(c);

@@ -31,9 +31,6 @@ std::string FoldName(std::string_view name, const EnvLookup& env);
 // All three steps.
 std::string MapName(std::string_view name, const EnvLookup& env);
 
-// Trims the outer blanks of a name (the program's own first step).
-std::string_view TrimBlanks(std::string_view name);
-
 // The program's names put "\", "/" or, after a drive letter, ":" between
 // their components. Where the last component begins: just after the last
 // separator, 0 when there is none.

@@ -123,14 +123,14 @@ class PosixSpoolFile final : public SpoolFile {
       ssize_t n = ::write(fd_, data.data(), data.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return Status::Error(DosErrorFromErrno(errno));
+        return Status::Error(DosErrorFromOsError(errno));
       }
       data.remove_prefix(static_cast<size_t>(n));
     }
     return Status::Ok();
   }
   Status Finish() override {
-    if (::fsync(fd_) != 0 && errno != EINVAL) return Status::Error(DosErrorFromErrno(errno));
+    if (::fsync(fd_) != 0 && errno != EINVAL) return Status::Error(DosErrorFromOsError(errno));
     return Status::Ok();
   }
   const std::string& path() const override { return path_; }
@@ -183,7 +183,7 @@ class CupsSpooler final : public Spooler {
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/skelbo2-XXXXXX";
     int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) return Status::Error(DosErrorFromErrno(errno));
+    if (fd < 0) return Status::Error(DosErrorFromOsError(errno));
     return std::unique_ptr<SpoolFile>(std::make_unique<PosixSpoolFile>(fd, std::move(path)));
   }
 

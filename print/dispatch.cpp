@@ -20,8 +20,6 @@
 namespace skelbo2::print {
 namespace {
 
-using Place = console::MessageWindowPlace;
-
 namespace key = platform::key;
 
 // A line number given as text: its leading digits after leading blanks (no
@@ -92,7 +90,7 @@ core::Value PrintTextFile(std::string_view file, const core::Value& first_text,
 
 std::string AskLeftMargin() {
   console::CallPlace place("MARGINES");
-  const std::string saved = console::SaveRect(Place::kTop, Place::kLeft, Place::kSavedBottom, Place::kRight);
+  const std::string saved = console::SaveUnderMessageWindow();
   const std::string colour = console::GetColour();
   constexpr std::string_view kCaption = "Lewy margines:";
   const int caption_col = (41 - (static_cast<int>(kCaption.size()) + 3)) / 2 + 31;
@@ -108,7 +106,7 @@ std::string AskLeftMargin() {
   console::SetCursorShape(0);
 
   console::SetColour(colour);
-  console::RestoreRect(Place::kTop, Place::kLeft, Place::kSavedBottom, Place::kRight, saved);
+  console::RestoreUnderMessageWindow(saved);
   const int columns = margin.is_number() ? static_cast<int>(margin.number()) : 0;
   if (columns > 0 && console::LastKey() != key::kEsc) return std::string(static_cast<size_t>(columns), ' ');
   return {};

@@ -9,6 +9,7 @@
 #include "core/asking_again.h"
 #include "core/error.h"
 #include "core/runtime.h"
+#include "platform/cp852.h"
 #include "platform/env.h"
 #include "platform/name_mapping.h"
 #include "print/term_errors.h"

@@ -20,16 +20,6 @@ std::unique_ptr<platform::File> OpenSource(std::string_view name) {
   return in.ok() ? std::move(*in) : nullptr;
 }
 
-std::string_view TrimLeft(std::string_view s) {
-  size_t i = s.find_first_not_of(' ');
-  return i == std::string_view::npos ? std::string_view() : s.substr(i);
-}
-
-std::string_view TrimRight(std::string_view s) {
-  size_t i = s.find_last_not_of(' ');
-  return i == std::string_view::npos ? std::string_view() : s.substr(0, i + 1);
-}
-
 // The print file of MakePrintFile, gathered into blocks before they go through
 // print capture: one Print per block, not two calls per line. A line end is
 // what NewLine writes to the printer file: CR LF (the margin is 0 here).
@@ -130,8 +120,8 @@ std::string_view ReportLineReader::ReadLine() {
 }
 
 bool LineMatches(std::string_view line, std::string_view text, bool trim_right) {
-  std::string_view t = TrimLeft(line);
-  if (trim_right) t = TrimRight(t);
+  std::string_view t = platform::TrimLeadingBlanks(line);
+  if (trim_right) t = platform::TrimTrailingBlanks(t);
   if (t.size() < text.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
     if (platform::AsciiUpper(t[i]) != text[i]) return false;

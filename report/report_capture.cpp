@@ -20,8 +20,6 @@
 namespace skelbo2::report {
 namespace {
 
-// The message-window area (with the row below it) that CaptureReport puts back.
-constexpr int kAreaTop = 15, kAreaLeft = 30, kAreaBottom = 20, kAreaRight = 72;
 constexpr int kFirstFallback = 51, kLastFallback = 99;
 
 struct GeneratorRegistry {
@@ -76,9 +74,7 @@ std::string FallbackReportName(std::string_view file, int n) {
   size_t len = file.size();
   std::string head(file.substr(0, len > 6 ? len - 6 : 0));
   std::string tail(file.substr(len > 4 ? len - 4 : 0));
-  std::string number = std::to_string(n % 100);
-  if (number.size() < 2) number.insert(0, "0");
-  return head + number + tail;
+  return head + core::TwoDigitNumber(n) + tail;
 }
 
 std::string SetAsideReportName(std::string_view file, int station) {
@@ -102,7 +98,7 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   bool complete = true;
   const int station = core::rt().Get<core::ProgramValues>().station;
   std::string shown;  // the file shown: the report, or its set-aside name when cut
-  std::string area = console::SaveRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
+  std::string area = console::SaveUnderMessageWindow();
   console::ClearGets();
   if (platform::FileExistsTolerant(core::rt().env(), "KOPIA.TXT")) console::ShowMessage("PRACUJESZ NA KOPII");
 
@@ -142,7 +138,7 @@ bool CaptureReport(std::string_view generator, std::string_view file,
 
   console::SetColour("");
   console::SetCursorShape(0);
-  console::RestoreRect(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight, area);
+  console::RestoreUnderMessageWindow(area);
   if (watched) pdf::ConvertRequested(shown, station);
   // A cut report is not left behind once its station is done with it: the
   // next station writes a whole one of its own.

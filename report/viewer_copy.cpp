@@ -5,7 +5,9 @@
 #include "console/message_window.h"
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "pdf/pdf.h"
 #include "platform/cp852.h"
+#include "platform/make_folders.h"
 #include "print/report_lines.h"
 #include "report/editor.h"
 #include "report/viewer_prompt.h"
@@ -19,39 +21,13 @@ constexpr std::string_view kTextFolder = "TXT";
 
 enum class Copy { kEdit, kText, kTable };
 
-std::string TrimRight(std::string_view s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : TrimRight(s.substr(b));
-}
-
-// Alt-W's name: the report's name less its first and last four characters
-// (ROB\WYDRUK01.PRN gives WYDRUK01).
-std::string EditCopyAnswer(std::string_view report_file) {
-  return report_file.size() > 8 ? std::string(report_file.substr(4, report_file.size() - 8))
-                                : std::string();
-}
-
-// Makes "TXT" and every folder the target's name needs inside it, so that a
-// name such as LRMS\TX, taken from the report's own name, can be written.
-void MakeFoldersFor(std::string_view target) {
-  platform::Env& env = core::rt().env();
-  constexpr std::string_view kSeparators = "\\/";  // both name folders on the host
-  for (size_t slash = target.find_first_of(kSeparators); slash != std::string_view::npos;
-       slash = target.find_first_of(kSeparators, slash + 1)) {
-    (void)env.MakeDir(target.substr(0, slash));  // one that exists is fine
-  }
-}
-
 // Alt-W and Alt-T: the report copied line by line into "TXT".
 void CopyReportText(KeyLoopState& k, Copy kind) {
   const std::string target = TextCopyName(k.copy_target);
   k.copy_target = target;
-  MakeFoldersFor(target);
+  // "TXT" and the folders inside it that a name such as LRMS\TX, taken from
+  // the report's own name, needs.
+  platform::MakeFoldersFor(core::rt().env(), target);
   (void)core::rt().env().Delete(target);
   const bool written =
       print::CopyTextFile(core::rt().Get<core::ProgramValues>().report_file, target);
@@ -87,7 +63,8 @@ void RunCopy(KeyLoopState& k, Copy kind) {
   k.copy_target.resize(kAnswerWidth, ' ');
   int last = 0;
   if (kind == Copy::kEdit) {
-    k.copy_target = EditCopyAnswer(core::rt().Get<core::ProgramValues>().report_file);
+    // Alt-W's name is the one a PDF of the report gets (ROB\WYDRUK01.PRN gives WYDRUK01).
+    k.copy_target = pdf::DefaultPdfName(core::rt().Get<core::ProgramValues>().report_file);
     last = platform::key::kAltW;
   } else {
     core::Value answer = k.copy_target;
@@ -100,7 +77,7 @@ void RunCopy(KeyLoopState& k, Copy kind) {
     });
     k.copy_target = answer.text();
   }
-  k.copy_target = TrimRight(k.copy_target);
+  k.copy_target = std::string(platform::TrimTrailingBlanks(k.copy_target));
   if (last != platform::key::kEnter && k.copy_target.empty()) {
     console::ShowMessage("Nie kopiuje (brak Enter)");
     return;
@@ -120,7 +97,7 @@ void RunCopy(KeyLoopState& k, Copy kind) {
 
 std::string TextCopyName(std::string_view answer) {
   const std::string prefix = std::string(kTextFolder) + "\\";
-  if (platform::AsciiUpper(answer).find(".TXT") != std::string::npos) return prefix + Trim(answer);
+  if (platform::AsciiUpper(answer).find(".TXT") != std::string::npos) return prefix + std::string(platform::TrimBlanks(answer));
   return prefix + std::string(answer) + ".TXT";
 }
 

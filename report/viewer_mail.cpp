@@ -18,13 +18,6 @@ constexpr std::string_view kMessageFile = "text.txt";
 constexpr int kRecipientWidth = 40;
 constexpr int kTextWidth = 50;
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // The recipient offered: E_MAIL of the current customer in work area 3.
 std::string DefaultRecipient() {
   tables::WorkAreas& areas = tables::Areas();
@@ -46,14 +39,21 @@ std::string DefaultRecipient() {
 
 std::vector<std::string> MailSenderArguments(std::string_view message_file, std::string_view recipient,
                                              std::string_view server, std::string_view attachment) {
-  return {std::string(message_file), "-to",      Trim(recipient),  "-server", Trim(server),
-          "-subject",                "Dowod ...", "-attach", std::string(attachment)};
+  return {std::string(message_file),
+          "-to",
+          std::string(platform::TrimBlanks(recipient)),
+          "-server",
+          std::string(platform::TrimBlanks(server)),
+          "-subject",
+          "Dowod ...",
+          "-attach",
+          std::string(attachment)};
 }
 
 void SendByMail(ViewerState& v, KeyLoopState&) {
   platform::Env& env = core::rt().env();
   const std::string server = core::rt().suite().mail_server;
-  if (!env.FileExists(kMailSender) || Trim(server).empty()) return;
+  if (!env.FileExists(kMailSender) || platform::TrimBlanks(server).empty()) return;
 
   core::Value recipient = DefaultRecipient();
   core::Value text = "Pozdrawiam" + std::string(kTextWidth - 10, ' ');
@@ -65,7 +65,7 @@ void SendByMail(ViewerState& v, KeyLoopState&) {
     console::Get(console::kLastRow, 47, console::VarHandle::Of(text), "@S43 " + std::string(kTextWidth, 'X'),
                  "M_TEKST");
   });
-  const std::string to = Trim(recipient.is_text() ? recipient.text() : std::string());
+  const std::string to(platform::TrimBlanks(recipient.is_text() ? recipient.text() : std::string()));
   if (!to.empty() && to.find('@') != std::string::npos && platform::FileExistsTolerant(core::rt().env(), "E_POCZTA.TXT")) {
     const std::string pdf_file =
         pdf::ExportPdf(v.file, core::rt().Get<core::ProgramValues>().station);

@@ -22,13 +22,6 @@ void BackToTop(ViewerState& v) {
   FillWindow();
 }
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // Prints the print file written for it: under the name print capture gave it
 // (".prn" added to a name without an extension).
 void PrintTheCopy(const std::string& print_file) {
@@ -62,8 +55,8 @@ void PrintRange(ViewerState& v, KeyLoopState& k) {
     console::WriteAt(console::kLastRow, 42, "     do wiersza :");
     console::Get(console::kLastRow, 60, console::VarHandle::Of(to), mask, "M_DO");
   });
-  const std::string from_text = Trim(from.text());
-  const std::string to_text = Trim(to.text());
+  const std::string from_text(platform::TrimBlanks(from.text()));
+  const std::string to_text(platform::TrimBlanks(to.text()));
   if (last == platform::key::kEsc || (from_text.empty() && to_text.empty())) return;
   if (print::PromptForPrinter()) {
     if (core::rt().suite().printer_kind.starts_with("PACKARD")) {

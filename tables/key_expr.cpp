@@ -468,16 +468,6 @@ int Compare(const Value& a, const Value& b) {
   return 0;
 }
 
-std::string RTrim(std::string s) {
-  size_t e = s.find_last_not_of(' ');
-  s.resize(e == std::string::npos ? 0 : e + 1);
-  return s;
-}
-std::string LTrim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 std::string StrOf(const core::Number& n, int width, int decimals) {
   width = std::clamp(width, 0, 255);
   decimals = std::clamp(decimals, 0, 64);
@@ -513,7 +503,7 @@ Value Eval(const Node& n, RecordView& rec) {
       bool plus = n.op == Op::kAdd;
       if (a.is_text()) {
         if (plus) return a.text() + b.text();
-        std::string left = RTrim(a.text());
+        std::string left(platform::TrimTrailingBlanks(a.text()));
         return left + b.text() + std::string(a.text().size() - left.size(), ' ');
       }
       if (a.is_number() && b.is_number()) {
@@ -577,15 +567,15 @@ Value Eval(const Node& n, RecordView& rec) {
       size_t len = std::min(s.size(), ClampLength(arg(1).number()));
       return s.substr(s.size() - len);
     }
-    case Op::kRtrim: return RTrim(arg(0).text());
-    case Op::kLtrim: return LTrim(arg(0).text());
-    case Op::kAlltrim: return LTrim(RTrim(arg(0).text()));
+    case Op::kRtrim: return std::string(platform::TrimTrailingBlanks(arg(0).text()));
+    case Op::kLtrim: return std::string(platform::TrimLeadingBlanks(arg(0).text()));
+    case Op::kAlltrim: return std::string(platform::TrimBlanks(arg(0).text()));
     case Op::kPadr:
     case Op::kPadl: {
       Value v = arg(0);
       std::string s;
       if (v.is_text()) s = v.text();
-      else if (v.is_number()) s = LTrim(StrOf(v.num(), v.num().width, v.num().decimals));
+      else if (v.is_number()) s = platform::TrimLeadingBlanks(StrOf(v.num(), v.num().width, v.num().decimals));
       else s = core::FormatDate(v.date());
       size_t len = ClampLength(arg(1).number());
       char fill = ' ';

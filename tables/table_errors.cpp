@@ -1,7 +1,6 @@
 #include "tables/table_errors.h"
 
-#include <iterator>
-
+#include "core/error_catalogue.h"
 #include "platform/cp852.h"
 #include "platform/name_mapping.h"
 #include "platform/result.h"
@@ -32,15 +31,9 @@ constexpr Kind kKinds[] = {
     {TableError::kReadOnly, 1025, core::gen::kReadOnly, "Write not allowed", false, false},
     {TableError::kLockFailure, 1038, core::gen::kLock, "Lock Failure", false, false},
 };
+static_assert(core::IsCatalogueOfKinds<kTableErrorKinds>(kKinds), "one row per kind, in their order");
 
-constexpr bool InKindOrder() {
-  for (size_t i = 0; i < std::size(kKinds); ++i)
-    if (static_cast<size_t>(kKinds[i].kind) != i) return false;
-  return true;
-}
-static_assert(InKindOrder(), "the catalogue lists the kinds in their order");
-
-const Kind& KindOf(TableError kind) { return kKinds[static_cast<size_t>(kind)]; }
+const Kind& KindOf(TableError kind) { return core::CatalogueRow(kKinds, kind); }
 
 }  // namespace
 
@@ -65,7 +58,9 @@ core::ErrorAnswer RaiseTableError(EngineFlags& flags, TableError kind, std::stri
 }
 
 core::ErrorRaiser TableErrorRaiser(EngineFlags& flags, TableError kind, std::string_view file_name) {
-  return [&flags, kind, file_name](int os_code) { return RaiseTableError(flags, kind, file_name, os_code); };
+  return [&flags, kind, file_name = std::string(file_name)](int os_code) {
+    return RaiseTableError(flags, kind, file_name, os_code);
+  };
 }
 
 core::ErrorAnswer RaiseFromEngine(EngineFlags& flags, const core::ErrorRecord& e) {

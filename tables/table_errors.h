@@ -7,6 +7,7 @@
 // all the run-time error report would do with them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,11 @@ enum class TableError {
   kLockRequired,  // 1022 "Lock required"
   kAppendLock,    // 1024 "Append lock failed"
   kReadOnly,      // 1025 "Write not allowed"
-  kLockFailure,   // 1038 "Lock Failure"
+  kLockFailure,   // 1038 "Lock Failure" (the last kind: see below)
 };
+
+// The number of kinds; the catalogue has a row for each.
+inline constexpr size_t kTableErrorKinds = static_cast<size_t>(TableError::kLockFailure) + 1;
 
 // The code error.log and the error report show for a kind.
 int TableSubcode(TableError kind);
@@ -48,7 +52,8 @@ core::ErrorAnswer RaiseTableError(EngineFlags& flags, TableError kind, std::stri
                                   int os_code = 0);
 
 // Raises kind on file_name for each failure it is asked about
-// (core::AskingAgain); flags and file_name must outlive it.
+// (core::AskingAgain). flags must outlive it; the raiser keeps its own copy
+// of file_name.
 core::ErrorRaiser TableErrorRaiser(EngineFlags& flags, TableError kind, std::string_view file_name);
 
 // Raises a record the engine built (RaiseTableError's path). The kinds the
