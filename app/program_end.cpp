@@ -10,6 +10,7 @@
 #include "core/runtime.h"
 #include "platform/cp852.h"
 #include "platform/process_end.h"
+#include "platform/text_output.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -69,9 +70,11 @@ int FinishProgram(int exit_code, const std::string& failure) {
   console::Refresh();
   const std::string last_screen = FinalScreenText(console::State().screen);
   console::AttachBackend(nullptr);
-  std::fputs(last_screen.c_str(), stdout);
-  if (!failure.empty()) std::fprintf(stderr, "skelbo2: %s\n", failure.c_str());
+  // In one write, not through the C runtime's stream: a Windows console given
+  // a UTF-8 character in pieces shows each piece as a wrong character.
   std::fflush(stdout);
+  (void)platform::WriteText(platform::StandardOutput(), last_screen);  // nobody left to tell
+  if (!failure.empty()) std::fprintf(stderr, "skelbo2: %s\n", failure.c_str());
   std::fflush(stderr);
   return exit_code;
 }

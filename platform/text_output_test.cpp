@@ -1,0 +1,75 @@
+// The last screen reaches standard output in one write of the kind the output
+// takes: code units to a console, so that no character arrives in pieces.
+#include "platform/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace skelbo2::platform {
+namespace {
+
+// Records every write it is given.
+class RecordingOutput final : public TextOutput {
+ public:
+  explicit RecordingOutput(Kind kind) : kind_(kind) {}
+  Kind kind() override { return kind_; }
+  bool WriteBytes(std::string_view bytes) override {
+    bytes_.emplace_back(bytes);
+    return true;
+  }
+  bool WriteUnits(std::u16string_view units) override {
+    units_.emplace_back(units);
+    return true;
+  }
+  std::vector<std::string> bytes_;
+  std::vector<std::u16string> units_;
+
+ private:
+  Kind kind_;
+};
+
+// A frame and a Polish message, as the last screen of "Plik ... niedostepny"
+// or "Wszystkie stacje zajete" holds them.
+const std::string kScreen = "\u2554\u2550\u2550\u2557\n\u2551 Za\u017c\u00f3\u0142\u0107 \u2551\n\u255a\u2550\u2550\u255d\n";
+
+TEST(TextOutputTest, EachKindOfOutputGetsTheWholeTextInOneWrite) {
+  struct Case {
+    TextOutput::Kind kind;
+    std::vector<std::string> bytes;
+    std::vector<std::u16string> units;
+  } cases[] = {
+      {TextOutput::Kind::kConsoleUnits, {}, {u"\u2554\u2550\u2550\u2557\n\u2551 Za\u017c\u00f3\u0142\u0107 \u2551\n\u255a\u2550\u2550\u255d\n"}},
+      {TextOutput::Kind::kBytes, {kScreen}, {}},
+      {TextOutput::Kind::kCrLfBytes,
+       {"\u2554\u2550\u2550\u2557\r\n\u2551 Za\u017c\u00f3\u0142\u0107 \u2551\r\n\u255a\u2550\u2550\u255d\r\n"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    RecordingOutput out(c.kind);
+    EXPECT_TRUE(WriteText(out, kScreen));
+    EXPECT_EQ(out.bytes_, c.bytes) << static_cast<int>(c.kind);
+    EXPECT_EQ(out.units_, c.units) << static_cast<int>(c.kind);
+  }
+  RecordingOutput none(TextOutput::Kind::kConsoleUnits);
+  EXPECT_TRUE(WriteText(none, ""));
+  EXPECT_TRUE(none.units_.empty() && none.bytes_.empty()) << "nothing to write, no write";
+}
+
+TEST(TextOutputTest, Utf8ToCodeUnits) {
+  struct Case {
+    std::string utf8;
+    std::u16string units;
+  } cases[] = {
+      {"Koniec", u"Koniec"},
+      {"\u017c\u2550", u"\u017c\u2550"},
+      {"\U0001F600", u"\U0001F600"},            // outside the BMP: a surrogate pair
+      {"a\xFF" "b", u"a\uFFFD" "b"},            // a byte that begins nothing
+      {"a\xC5", u"a\uFFFD"},                    // cut off at the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.units) << c.utf8;
+}
+
+}  // namespace
+}  // namespace skelbo2::platform
