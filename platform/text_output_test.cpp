@@ -4,8 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "testkit/scoped_temp_dir.h"
 
 namespace skelbo2::platform {
 namespace {
@@ -55,6 +66,32 @@ TEST(TextOutputTest, EachKindOfOutputGetsTheWholeTextInOneWrite) {
   RecordingOutput none(TextOutput::Kind::kConsoleUnits);
   EXPECT_TRUE(WriteText(none, ""));
   EXPECT_TRUE(none.units_.empty() && none.bytes_.empty()) << "nothing to write, no write";
+}
+
+// The process's own standard output redirected to a file, as when the
+// program's output is not a console: Linux keeps the bytes, Windows writes
+// them with its text files' line ends.
+TEST(TextOutputTest, StandardOutputThatIsAFileGetsTheBytes) {
+  testkit::ScopedTempDir dir{"skelbo2-text"};
+  const std::string path = dir.Path("out.txt");
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  ASSERT_GE(saved, 0);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(::dup2(::fileno(file), 1), 1);
+  const bool written = WriteText(StandardOutput(), kScreen);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::fclose(file);
+  EXPECT_TRUE(written);
+  std::ifstream in(path, std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+#ifdef _WIN32
+  EXPECT_EQ(got, "\u2554\u2550\u2550\u2557\r\n\u2551 Za\u017c\u00f3\u0142\u0107 \u2551\r\n\u255a\u2550\u2550\u255d\r\n");
+#else
+  EXPECT_EQ(got, kScreen);
+#endif
 }
 
 TEST(TextOutputTest, Utf8ToCodeUnits) {
