@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -68,22 +68,60 @@ TEST(TextOutputTest, EachKindOfOutputGetsTheWholeTextInOneWrite) {
   EXPECT_TRUE(none.units_.empty() && none.bytes_.empty()) << "nothing to write, no write";
 }
 
-// The process's own standard output redirected to a file, as when the
-// program's output is not a console: Linux keeps the bytes, Windows writes
-// them with its text files' line ends.
+// Standard output redirected to a file for as long as it lives, where the
+// real TextOutput looks for it: descriptor 1 on Linux, the process's standard
+// output handle on Windows.
+class StdoutToFile {
+ public:
+  explicit StdoutToFile(const std::string& path) {
+    std::fflush(stdout);
+#ifdef _WIN32
+    saved_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    file_ = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ok_ = file_ != INVALID_HANDLE_VALUE && ::SetStdHandle(STD_OUTPUT_HANDLE, file_);
+#else
+    saved_ = ::dup(1);
+    file_ = std::fopen(path.c_str(), "wb");
+    ok_ = saved_ >= 0 && file_ && ::dup2(::fileno(file_), 1) == 1;
+#endif
+  }
+  ~StdoutToFile() {
+#ifdef _WIN32
+    ::SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+#else
+    if (saved_ >= 0) {
+      ::dup2(saved_, 1);
+      ::close(saved_);
+    }
+    if (file_) std::fclose(file_);
+#endif
+  }
+  bool ok() const { return ok_; }
+
+ private:
+#ifdef _WIN32
+  HANDLE saved_;
+  HANDLE file_;
+#else
+  int saved_;
+  std::FILE* file_;
+#endif
+  bool ok_ = false;
+};
+
+// The process's own standard output when it is a file, as when the program's
+// output is not a console: Linux keeps the bytes, Windows writes them with
+// its text files' line ends.
 TEST(TextOutputTest, StandardOutputThatIsAFileGetsTheBytes) {
   testkit::ScopedTempDir dir{"skelbo2-text"};
   const std::string path = dir.Path("out.txt");
-  std::fflush(stdout);
-  const int saved = ::dup(1);
-  ASSERT_GE(saved, 0);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(::dup2(::fileno(file), 1), 1);
-  const bool written = WriteText(StandardOutput(), kScreen);
-  ::dup2(saved, 1);
-  ::close(saved);
-  std::fclose(file);
+  bool written = false;
+  {
+    StdoutToFile redirected(path);
+    ASSERT_TRUE(redirected.ok());
+    written = WriteText(StandardOutput(), kScreen);
+  }
   EXPECT_TRUE(written);
   std::ifstream in(path, std::ios::binary);
   const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
