@@ -10,6 +10,7 @@
 #include "core/runtime.h"
 #include "platform/cp852.h"
 #include "platform/process_end.h"
+#include "platform/text_output.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
@@ -71,9 +72,13 @@ int FinishProgram(int exit_code, const std::string& failure) {
   console::Refresh();
   const std::string last_screen = FinalScreenText(console::State().screen);
   console::AttachBackend(nullptr);
-  std::fputs(last_screen.c_str(), core::rt().Get<FinalScreenStream>().stream);
-  if (!failure.empty()) std::fprintf(stderr, "skelbo2: %s\n", failure.c_str());
+  // In one write, not through the C runtime's stream: a Windows console given
+  // a UTF-8 character in pieces shows each piece as a wrong character.
   std::fflush(stdout);
+  platform::TextOutput& out = core::rt().Get<FinalScreenStream>().to_standard_error ? platform::StandardError()
+                                                                                     : platform::StandardOutput();
+  (void)platform::WriteText(out, last_screen);  // nobody left to tell
+  if (!failure.empty()) std::fprintf(stderr, "skelbo2: %s\n", failure.c_str());
   std::fflush(stderr);
   return exit_code;
 }

@@ -2,8 +2,9 @@
 //
 // FinishProgram closes every work area, lets the console's backend go (the
 // terminal gets its screen and modes back) and then writes the screen as the
-// program left it to standard output, from the top row to the last row that
-// holds anything: the terminal backend shows the program on the alternate
+// program left it to standard output (as UTF-8, in one write:
+// platform/text_output.h), from the top row to the last row that holds
+// anything: the terminal backend shows the program on the alternate
 // screen, which would otherwise take the program's last words with it
 // ("Koniec pracy programu Skelbo2", a message that ended the run, the error
 // report's lines).
@@ -29,7 +30,7 @@ namespace skelbo2::app {
 // standard output unless a run that keeps standard output for other things
 // says otherwise.
 struct FinalScreenStream {
-  std::FILE* stream = stdout;
+  bool to_standard_error = false;
 };
 
 // Ends the run on the current runtime root; returns exit_code. failure, when

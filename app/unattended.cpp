@@ -91,7 +91,7 @@ int RunUnattended(core::Runtime& runtime, const char* program_path) {
   console::InstallErrorReport(program_path ? program_path : "skelbo2");
   runtime.set_error_handler(AnswerUnattended);
   // Standard output carries the log entry; the last screen is for the record.
-  runtime.Get<FinalScreenStream>().stream = stderr;
+  runtime.Get<FinalScreenStream>().to_standard_error = true;
   InstallQuitNet();
 
   report::UnwatchedCapture unwatched;

@@ -92,9 +92,11 @@ struct TerminalBackend::Impl {
     const SHORT height = static_cast<SHORT>(saved_buffer.srWindow.Bottom - saved_buffer.srWindow.Top);
     SetSize(saved_buffer.dwSize, SMALL_RECT{0, 0, width, height});  // at the top: the last screen shows
     ::SetConsoleCursorInfo(out, &saved_cursor);
-    // The program prints its last screen as text (UTF-8) once the console is
-    // given back, as a terminal needs; here it lands on the same cells the
-    // screen already shows, and the cursor ends below it.
+    // The program prints its last screen as text once the console is given
+    // back, as a terminal needs (platform/text_output.h: in one write of
+    // UTF-16); here it lands on the same cells the screen already shows, and
+    // the cursor ends below it. Anything else written to the console after
+    // it goes through the C runtime as UTF-8.
     ::SetConsoleCursorPosition(out, COORD{0, 0});
     ::SetConsoleOutputCP(CP_UTF8);
     ::SetConsoleTextAttribute(out, saved_buffer.wAttributes);

@@ -18,7 +18,8 @@ enum class OsCall {
 //
 // On Linux err is errno's value: ENOENT 2, ENOTDIR 3, EMFILE/ENFILE 4,
 // EACCES/EPERM/EISDIR/EROFS 5, EAGAIN/EWOULDBLOCK (a refused share lock) 32,
-// EEXIST 80, ENOSPC/EDQUOT/EFBIG 112, anything else the general failure code.
+// EBUSY/ETXTBSY (a file in use under another station's share mode, as an SMB
+// mount reports it) 32, EEXIST 80, ENOSPC/EDQUOT/EFBIG 112, anything else the general failure code.
 // A refused lock (EAGAIN, EACCES) is 33 for a byte-range lock and 32 for the
 // share-mode lock; a share-mode write lock on a descriptor not open for
 // writing (EBADF) is 5, access denied.

@@ -22,7 +22,11 @@ int DosErrorFromOsError(int err, OsCall call) {
     case EISDIR:
     case EROFS: return dos::kAccessDenied;
     case EBADF: return dos::kInvalidHandle;
-    case EAGAIN: return dos::kSharingViolation;
+    case EAGAIN:
+    // A Windows station's refusing share mode reaches a station on an SMB
+    // mount as EBUSY; deleting a file in use there can also give ETXTBSY.
+    case EBUSY:
+    case ETXTBSY: return dos::kSharingViolation;
     case EEXIST: return dos::kFileExists;
     case ENOSPC:
     case EDQUOT:

@@ -141,9 +141,12 @@ class Env {
   // --- Names -----------------------------------------------------------------
   // The host path for a program name: blanks trimmed, folded to lower case,
   // backslashes to '/', a drive "X:" to $SKELBO2_DRIVE_X (C: defaults to
-  // ${WINEPREFIX:-$HOME/.wine}/drive_c), and each existing component found
-  // without regard to case (exact match first). Components that do not exist
-  // keep their lower-case names, so files created through the mapping are lower case.
+  // ${WINEPREFIX:-$HOME/.wine}/drive_c), the code page 852 letters as UTF-8,
+  // and each existing component found without regard to case (exact match
+  // first; Polish letters and old names in raw 852 bytes included). Components
+  // that do not exist keep their lower-case names, so files created through
+  // the mapping are lower case (see name_mapping.h). On Windows the name
+  // only loses its outer blanks.
   virtual std::string MapName(std::string_view name) = 0;
 
   // --- Files -----------------------------------------------------------------
@@ -171,7 +174,7 @@ class Env {
   virtual bool FileExists(std::string_view name) = 0;
   // Every file (not directory) that matches a pattern with "*" and "?" in the
   // last component; the program's names (directory part as given, last
-  // component as found on disk), sorted.
+  // component as found on disk, in code page 852), sorted.
   virtual std::vector<std::string> ListFiles(std::string_view pattern) = 0;
 
   // --- Time ------------------------------------------------------------------

@@ -3,11 +3,11 @@
 // Windows semantics that Linux lacks are emulated here and nowhere else:
 // share modes through a lock on a reserved byte (see lock_offsets.h), the
 // refusal to delete a file another process holds open, case-insensitive file
-// names (name_mapping.h). Byte-range locks are open-file-description locks,
+// names (name_mapping.h), which are UTF-8 on disk and code page 852 to the
+// program, also when listed. Byte-range locks are open-file-description locks,
 // which belong to one open file like a Windows handle's locks.
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -280,18 +280,21 @@ class PosixEnv final : public Env {
   std::vector<std::string> ListFiles(std::string_view pattern) override {
     std::string trimmed(TrimBlanks(pattern));
     std::string prefix = trimmed.substr(0, BaseNameStart(trimmed));
+    // The pattern is matched in the program's code page against the names
+    // as they read back in it, so "?" is one letter, a Polish one too.
+    const std::string glob = trimmed.substr(prefix.size());
     std::string path = MapName(trimmed);
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string glob = slash == std::string::npos ? path : path.substr(slash + 1);
     std::vector<std::string> out;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return out;
     while (struct dirent* e = ::readdir(d)) {
-      if (::fnmatch(glob.c_str(), e->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
+      const std::string name = NameFromHost(e->d_name);
+      if (!MatchesNamePattern(glob, name)) continue;
       struct stat st;
       std::string full = (dir == "." ? std::string() : dir) + e->d_name;
-      if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) out.push_back(prefix + e->d_name);
+      if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) out.push_back(prefix + name);
     }
     ::closedir(d);
     std::sort(out.begin(), out.end());

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <functional>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/lock_offsets.h"
@@ -50,6 +52,58 @@ TEST_F(EnvTest, AWriteThatStopsShortFailsWithTheDiskFullCode) {
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error(), dos::kDiskFull);
   EXPECT_EQ(fs::file_size("tx.txt"), 100u);
+}
+
+// Names of files on the disk of the company folder, as the host has them.
+std::vector<std::string> NamesOnDisk(const fs::path& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A shop with Linux and Windows stations on one folder: what a Linux station
+// creates under a Polish name is UTF-8 on disk; what a Windows station made
+// (UTF-8 through Samba) and what an older build left (raw 852 bytes) is
+// opened by its 852 name in any letter case, and listed back in 852.
+TEST_F(EnvTest, PolishNamesAreUtf8OnDiskAnd852ToTheProgram) {
+  constexpr OpenOptions kCreate{Access::kReadWrite, Share::kExclusive, Disposition::kCreateAlways};
+  ASSERT_TRUE(env().MakeDir("\x9D\xE0" "D\x8D").ok());  // "ŁÓDŹ"
+  ASSERT_TRUE(env().Open("\x9D\xE0" "D\x8D\\Sprzeda\xBE.TXT", kCreate).ok());
+  // ASCII letters lowered, as the program creates every name; Polish ones as typed.
+  EXPECT_EQ(NamesOnDisk("\u0141\u00d3d\u0179"), std::vector<std::string>{"sprzeda\u017c.txt"});
+
+  std::ofstream("Zam\u00f3wienie \u017bABKA.TXT") << "windows";  // a Windows station's file
+  std::ofstream("stary\xA5.dbf") << "old";                           // an older build's
+  std::ofstream("\u03a9.txt") << "";                                 // no name the program could type
+  struct Case {
+    const char* name;
+    const char* contents;
+  } cases[] = {
+      {"Zam\xA2wienie \xBD" "abka.txt", "windows"},
+      {"ZAM\xE0WIENIE \xBD\x41\x42KA.TXT", "windows"},
+      {"zam\xA2wienie \xBE" "abka.txt", "windows"},
+      {"stary\xA5.dbf", "old"},
+      {"STARY\xA4.DBF", "old"},
+  };
+  for (const Case& k : cases) {
+    auto f = env().Open(k.name, {});
+    ASSERT_TRUE(f.ok()) << k.name << ": " << f.error();
+    std::string got(16, '\0');
+    got.resize((*f)->ReadAt(0, got).value());
+    EXPECT_EQ(got, k.contents) << k.name;
+    EXPECT_TRUE(env().FileExists(k.name)) << k.name;
+  }
+  EXPECT_EQ(env().ListFiles("*.txt"), (std::vector<std::string>{"?.txt", "Zam\xA2wienie \xBD\x41\x42KA.TXT"}));
+  EXPECT_EQ(env().ListFiles("STARY?.*"), std::vector<std::string>{"stary\xA5.dbf"});
+  EXPECT_EQ(env().ListFiles("\x88\xA2" "d\xAB\\s*"), std::vector<std::string>{"\x88\xA2" "d\xAB\\sprzeda\xBE.txt"});
+  EXPECT_TRUE(env().FileExists("\x9D\xE0" "D\x8D\\*.TXT"));
+
+  // Deleted and renamed by their 852 names, wherever they came from.
+  EXPECT_TRUE(env().Rename("ZAM\xE0WIENIE \xBD\x41\x42KA.TXT", "Zam\xA2wienie.old").ok());
+  EXPECT_TRUE(env().Delete("STARY\xA4.DBF").ok());
+  EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"FIRMA.DBF", "zam\u00f3wienie.old", "\u0141\u00d3d\u0179",
+                                                     "\u03a9.txt"}));
 }
 
 TEST_F(EnvTest, RunsAProgramWithArgumentsAndNoShell) {

@@ -1,7 +1,6 @@
 #include "platform/name_mapping.h"
 
 #include <dirent.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,20 +16,101 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-// The first entry of dir (in name order) equal to want without regard to ASCII case.
+// A code page 852 byte in its small form: ASCII letters and the Polish
+// capitals lowered, every other byte as it is.
+char FoldCase(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  if (const PolishLetter* letter = FindPolishLetter(byte); letter && letter->capital == byte)
+    return static_cast<char>(letter->small);
+  return AsciiLower(c);
+}
+
+// The entry of dir that stands for want (a component as step 3 made it): of
+// the entries whose names read back in code page 852 equal want's, one equal
+// byte for byte before one that differs in letter case, the first in name
+// order among equals.
 std::optional<std::string> FindCaseless(const std::string& dir, const std::string& want) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
-  std::vector<std::string> hits;
+  const std::string wanted = NameFromHost(want);
+  std::optional<std::string> exact, caseless;
+  auto keep = [](std::optional<std::string>& best, const char* name) {
+    if (!best || name < *best) best = name;
+  };
   while (struct dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, want.c_str()) == 0) hits.emplace_back(e->d_name);
+    const std::string found = NameFromHost(e->d_name);
+    if (found == wanted) {
+      keep(exact, e->d_name);
+    } else if (SameNameIgnoringCase(found, wanted)) {
+      keep(caseless, e->d_name);
+    }
   }
   ::closedir(d);
-  if (hits.empty()) return std::nullopt;
-  return *std::min_element(hits.begin(), hits.end());
+  return exact ? exact : caseless;
 }
 
 }  // namespace
+
+std::string NameToHost(std::string_view cp852) {
+  std::string out;
+  out.reserve(cp852.size());
+  for (char c : cp852) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      AppendUtf8(out, Cp852ToUnicode(byte));
+    }
+  }
+  return out;
+}
+
+std::string NameFromHost(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  for (std::string_view rest = host; !rest.empty();) {
+    const Utf8Step step = DecodeUtf8(rest);
+    if (!step.cp || step.length == 0) return std::string(host);  // not UTF-8: raw 852 bytes
+    const char32_t cp = *step.cp;
+    std::optional<uint8_t> byte;
+    if (cp < 0x80) {
+      byte = static_cast<uint8_t>(cp);
+    } else if (std::optional<uint8_t> b = UnicodeToCp852(cp); b && *b >= 0x80) {
+      byte = b;  // a PC glyph of a control byte is no name NameToHost makes
+    }
+    out.push_back(byte ? static_cast<char>(*byte) : '?');
+    rest.remove_prefix(step.length);
+  }
+  return out;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
+  if (!name.empty() && name.front() == '.' && (pattern.empty() || pattern.front() != '.')) return false;
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] != '*' && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
 
 std::string FoldName(std::string_view name, const EnvLookup& env) {
   std::string s(TrimBlanks(name));
@@ -49,12 +129,12 @@ std::string FoldName(std::string_view name, const EnvLookup& env) {
         base = std::string("/dev/null/drive_") + s[0];
       }
     }
-    std::string rest = s.substr(2);
+    std::string rest = NameToHost(std::string_view(s).substr(2));
     while (!base->empty() && base->back() == '/') base->pop_back();
     if (rest.empty() || rest.front() != '/') rest.insert(rest.begin(), '/');
-    s = *base + rest;
+    return *base + rest;
   }
-  return s;
+  return NameToHost(s);
 }
 
 std::string MapName(std::string_view name, const EnvLookup& env) {

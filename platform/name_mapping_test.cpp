@@ -59,6 +59,93 @@ TEST_F(NameMappingTest, MapsProgramNamesToExistingHostPaths) {
   for (const Case& k : cases) EXPECT_EQ(MapName(k.name, Env()), k.want) << "name: [" << k.name << "]";
 }
 
+// Names with Polish letters: the program's code page 852 bytes are UTF-8 on
+// disk, as a Windows station and a Samba share (unix charset UTF-8) have them;
+// such a name is found by its 852 name in any letter case, and so is an old
+// name a former build stored as raw 852 bytes.
+TEST_F(NameMappingTest, PolishLettersAreUtf8OnDiskAndFoundInAnyCase) {
+  const std::string c = drive_c_.path().string();
+  // Made by other tools, as a Windows station over Samba makes them.
+  std::ofstream("Sprzeda\u017c.TXT") << "x";
+  fs::create_directories("\u0141\u00d3D\u0179");  // "ŁÓDŹ"
+  std::ofstream("\u0141\u00d3D\u0179/ZA\u017b\u00d3\u0141\u0106.TXT") << "x";
+  fs::create_directories(drive_c_.path() / "Program Files" / "Wa\u017cne");
+  // Left by an older build: raw 852 bytes.
+  std::ofstream("wa\xBEny.dbf") << "x";
+  // The same name twice: an exact one (raw) after one in other letter case.
+  std::ofstream("B\u0104.TXT") << "x";
+  std::ofstream("b\xA5.txt") << "x";
+  struct Case {
+    const char* name;  // code page 852
+    std::string want;  // host path
+  } cases[] = {
+      {"Sprzeda\xBE.TXT", "Sprzeda\u017c.TXT"},
+      {"sprzeda\xBE.txt", "Sprzeda\u017c.TXT"},
+      {"SPRZEDA\xBD.TXT", "Sprzeda\u017c.TXT"},  // a Polish capital where the disk has the small one
+      {"\x9D\xE0" "D\x8D\\za\xBE\xA2\x88\x86.txt", "\u0141\u00d3D\u0179/ZA\u017b\u00d3\u0141\u0106.TXT"},
+      {"\x88\xA2" "d\xAB\\ZA\xBD\xE0\x9D\x8F.TXT", "\u0141\u00d3D\u0179/ZA\u017b\u00d3\u0141\u0106.TXT"},
+      {"\x88\xA2" "d\xAB\\nowy.txt", "\u0141\u00d3D\u0179/nowy.txt"},
+      {"C:\\Program Files\\WA\xBDNE\\TX.TXT", c + "/Program Files/Wa\u017cne/tx.txt"},
+      {"wa\xBEny.dbf", "wa\xBEny.dbf"},  // old raw names are still found
+      {"WA\xBDNY.DBF", "wa\xBEny.dbf"},
+      {"b\xA5.txt", "b\xA5.txt"},  // equal byte for byte comes first
+      // New names: ASCII letters lowered, Polish letters as typed, in UTF-8.
+      {"Nowa \xA8\xA9.TXT", "nowa \u0118\u0119.txt"},
+      {"PDF\\Faktura \xA5\x86.PDF", "pdf/faktura \u0105\u0107.pdf"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(MapName(k.name, Env()), k.want) << "name: [" << k.name << "]";
+}
+
+TEST(NameMapping, NamesBetweenCodePage852AndTheHost) {
+  struct Case {
+    std::string cp852;
+    std::string host;
+  } cases[] = {
+      {"FIRMA.DBF", "FIRMA.DBF"},
+      {"\xA4\xA5\x8F\x86\xA8\xA9\x9D\x88\xE3\xE4\xE0\xA2\x97\x98\x8D\xAB\xBD\xBE",
+       "\u0104\u0105\u0106\u0107\u0118\u0119\u0141\u0142\u0143\u0144\u00d3\u00f3\u015a\u015b\u0179\u017a\u017b\u017c"},
+      {"\xC9\xCD\xBB \xF5", "\u2554\u2550\u2557 \u00a7"},  // a box corner, a section sign
+      {"a\x01" "b", "a\x01" "b"},  // control bytes stay bytes
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(skelbo2::platform::NameToHost(k.cp852), k.host) << k.cp852;
+    EXPECT_EQ(skelbo2::platform::NameFromHost(k.host), k.cp852) << k.host;
+  }
+  // Not UTF-8: an old build's raw 852 bytes, back as they are.
+  for (std::string raw : {"wa\xBEny.dbf", "\xA5", "\xE4\xA4"}) EXPECT_EQ(skelbo2::platform::NameFromHost(raw), raw);
+  // A character the code page lacks, or a control byte's PC glyph, is no name
+  // the program can type: "?" as on Windows.
+  EXPECT_EQ(skelbo2::platform::NameFromHost("\u03a9mega \u263a.txt"), "?mega ?.txt");
+}
+
+TEST(NameMapping, CaseAndPatternsKnowThePolishLetters) {
+  using skelbo2::platform::MatchesNamePattern;
+  using skelbo2::platform::SameNameIgnoringCase;
+  EXPECT_TRUE(SameNameIgnoringCase("\xBD\xE0\x9D\x8F.TXT", "\xBE\xA2\x88\x86.txt"));
+  EXPECT_TRUE(SameNameIgnoringCase("\xA4\xA8\xE3\x97\x8D", "\xA5\xA9\xE4\x98\xAB"));
+  EXPECT_FALSE(SameNameIgnoringCase("\xBD", "\xAB"));  // Ż is no Ź
+  EXPECT_FALSE(SameNameIgnoringCase("\xBE", "z"));     // ż is no z
+  EXPECT_FALSE(SameNameIgnoringCase("ab", "abc"));
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool want;
+  } cases[] = {
+      {"*.txt", "Sprzeda\xBE.TXT", true},
+      {"sprzeda?.txt", "Sprzeda\xBE.TXT", true},  // "?" is one letter, a Polish one too
+      {"SPRZEDA\xBD.*", "sprzeda\xBE.txt", true},
+      {"\xBE*", "\xBD" "ABA", true},
+      {"\xBE*", "\xAB" "aba", false},
+      {"*", ".hidden", false},
+      {".*", ".hidden", true},
+      {"a*b*c", "axxbyyc", true},
+      {"a*b*c", "axxbyy", false},
+      {"????", "abc", false},
+      {"", "", true},
+  };
+  for (const Case& k : cases) EXPECT_EQ(MatchesNamePattern(k.pattern, k.name), k.want) << k.pattern << " " << k.name;
+}
+
 TEST_F(NameMappingTest, DriveLetters) {
   vars_.erase("SKELBO2_DRIVE_C");
   EXPECT_EQ(FoldName("C:\\X", Env()), "/home/kasia/.wine/drive_c/x");

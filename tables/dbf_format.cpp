@@ -63,6 +63,7 @@ std::optional<DbfHeader> ParseDbfHeader(std::string_view b) {
   }
   h.header_length = bytes::Le16(b.data() + dbf_header::kHeaderLength);
   h.flags = static_cast<uint8_t>(b[dbf_header::kFlags]);
+  h.language_driver = static_cast<uint8_t>(b[dbf_header::kLanguageDriver]);
   h.has_memo = h.version == 0x83 || h.version == 0xF5 || (h.version == 0x30 && (h.flags & dbf_header::kMemoFlag));
   return h;
 }
@@ -81,11 +82,13 @@ std::string EncodeDbfHeaderUpdate(uint8_t version, DbfDate date, uint32_t record
   return head;
 }
 
-std::string EncodeNewDbf(const std::vector<DbfField>& fields, uint32_t record_length, DbfDate date) {
+std::string EncodeNewDbf(const std::vector<DbfField>& fields, uint32_t record_length, DbfDate date,
+                         uint8_t language_driver) {
   // The header, the descriptors, the terminator and a zero byte; then the end-of-file byte.
   const auto header_length = static_cast<uint16_t>(kDbfHeaderSize + kDbfDescriptorSize * fields.size() + 2);
   std::string image = EncodeDbfHeaderUpdate(kPlainVersion, date, 0, header_length, record_length);
   image.resize(kDbfHeaderSize, '\0');
+  image[dbf_header::kLanguageDriver] = static_cast<char>(language_driver);
   for (const auto& f : fields) image += FieldDescriptor(f);
   image += kDescriptorTerminator;
   image += '\0';

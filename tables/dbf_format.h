@@ -14,7 +14,8 @@
 //   8   2  header length: the file offset of record 1
 //   10  2  record length (recomputed from the fields on reading)
 //   28  1  flags: bit 0 structural index, bit 1 memo fields (version 0x30)
-//   29  1  language driver, preserved
+//   29  1  language driver (the code page mark: 0x64 for code page 852),
+//          preserved, and carried into a copy
 // Field descriptors, 32 bytes each, from offset 32; (header length - 32) / 32
 // of them, cut at the first one that begins with 0x0D (the terminator), which
 // lies inside the header as the header lies inside the file:
@@ -51,6 +52,7 @@ inline constexpr size_t kRecordCount = 4;
 inline constexpr size_t kHeaderLength = 8;
 inline constexpr size_t kRecordLength = 10;
 inline constexpr size_t kFlags = 28;
+inline constexpr size_t kLanguageDriver = 29;
 inline constexpr size_t kUpdatedPart = 12;  // version to record length: what an append rewrites
 inline constexpr uint8_t kMemoFlag = 0x02;
 }  // namespace dbf_header
@@ -69,6 +71,7 @@ struct DbfHeader {
   uint8_t version = kPlainVersion;
   uint16_t header_length = 0;
   uint8_t flags = 0;
+  uint8_t language_driver = 0;
   bool has_memo = false;
 };
 
@@ -88,8 +91,11 @@ std::string EncodeDbfHeaderUpdate(uint8_t version, DbfDate date, uint32_t record
                                   uint16_t header_length, uint32_t record_length);
 
 // The header of a new, empty table of these fields: the 32 bytes, the
-// descriptors, the terminator, a zero byte and the end-of-file byte.
-std::string EncodeNewDbf(const std::vector<DbfField>& fields, uint32_t record_length, DbfDate date);
+// descriptors, the terminator, a zero byte and the end-of-file byte. The
+// language driver byte says which code page the table's texts are in; a copy
+// of a table passes its source's on.
+std::string EncodeNewDbf(const std::vector<DbfField>& fields, uint32_t record_length, DbfDate date,
+                         uint8_t language_driver);
 
 // Number of descriptors the header length announces ((length - 32) / 32).
 size_t DescriptorSlots(const DbfHeader& header);

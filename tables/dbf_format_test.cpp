@@ -59,11 +59,15 @@ TEST(DbfFormatTest, VersionsAndMemoFlag) {
 // programs read it.
 TEST(DbfFormatTest, EncodedHeadersParseBack) {
   const std::vector<DbfField> fields = {{"KOD13", 'C', 13, 0, 1}, {"CENA2", 'N', 10, 2, 14}};
-  const std::string image = EncodeNewDbf(fields, 24, {2026, 12, 16});
+  const std::string image = EncodeNewDbf(fields, 24, {2026, 12, 16}, 0x64);
   ASSERT_EQ(image.size(), 32u + 2 * 32 + 3);
   auto h = ParseDbfHeader(image);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->version, kPlainVersion);
+  EXPECT_EQ(static_cast<uint8_t>(image[29]), 0x64);
+  EXPECT_EQ(h->language_driver, 0x64);
+  EXPECT_EQ(image.substr(12, 16), std::string(16, '\0'));
+  EXPECT_EQ(image.substr(28, 1) + image.substr(30, 2), std::string(3, '\0'));
   EXPECT_EQ(h->header_length, 32u + 2 * 32 + 2);
   EXPECT_FALSE(h->has_memo);
   auto parsed = ParseDbfFields(std::string_view(image).substr(32), DescriptorSlots(*h));

@@ -506,7 +506,8 @@ bool Table::CopyTo(std::string_view target) {
   if (!out) return false;
 
   const platform::LocalTime now = env_.Now();
-  const std::string image = EncodeNewDbf(fields_, record_length_, {now.year, now.month, now.day});
+  const std::string image = EncodeNewDbf(fields_, record_length_, {now.year, now.month, now.day},
+                                           header_.language_driver);
   const platform::Status put = out->WriteAt(0, image);
   out.reset();
   if (!put.ok()) {

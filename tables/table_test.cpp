@@ -364,6 +364,32 @@ TEST_F(TableTest, CopyToWritesTheStructureAndEveryLiveRecord) {
   EXPECT_EQ(copy.FieldGet(2), Value("Nazwa 3             "));
 }
 
+// The copy says which code page its texts are in as its source does: the
+// language driver byte (0x64 in the shops' tables, code page 852) is carried
+// over, and every other header byte is what a copy of an unmarked table has.
+TEST_F(TableTest, CopyToCarriesTheSourcesLanguageDriverByte) {
+  const size_t header_length = 32 * kFields.size() + 34;
+  auto copy_header = [&](uint8_t language_driver) {
+    testkit::DbfOptions o;
+    o.language_driver = language_driver;
+    WriteAs({Row("1"), Row("2")}, o);
+    Table& t = Open("as");
+    EXPECT_TRUE(t.CopyTo("kopia"));
+    wa().CloseAll();
+    return testkit::ReadFileBytes(Path("kopia.dbf")).substr(0, header_length);
+  };
+  const std::string unmarked = copy_header(0x00);
+  ASSERT_EQ(unmarked.size(), header_length);
+  EXPECT_EQ(unmarked[29], '\0');
+  for (uint8_t mark : {uint8_t{0x64}, uint8_t{0x03}, uint8_t{0xC8}}) {
+    std::string copied = copy_header(mark);
+    ASSERT_EQ(copied.size(), header_length);
+    EXPECT_EQ(static_cast<uint8_t>(copied[29]), mark);
+    copied[29] = '\0';
+    EXPECT_EQ(copied, unmarked) << "only the language driver byte differs, mark " << int(mark);
+  }
+}
+
 TEST_F(TableTest, AFullDiskDuringAppendOrCopyIsAFailureNotASuccess) {
   WriteAs({Row("1"), Row("2"), Row("3")});
   // The copy's second record cannot be written (the handler answers past the
