@@ -2,9 +2,8 @@
 // many records it wrote, and which articles the scales will not get or will
 // get wrong, with the reason.
 //
-// The generator fills the tally installed for its run
-// (core::ScopedValue<ExportTally>, found with rt().Find<ExportTally>()); it
-// changes nothing the generator writes. Articles without a scale code
+// The export hands the generator the tally of its run (WriteScaleRecords);
+// it changes nothing the generator writes. Articles without a scale code
 // (scale_record.h, HasScaleCode) are none of the scales' business and are
 // not counted.
 #pragma once

@@ -12,13 +12,12 @@
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "platform/file_presence.h"
+#include "tables/suite_areas.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
 namespace {
 
-constexpr int kCompanyArea = 1;
-constexpr int kAssortmentArea = 2;
 constexpr const char* kCompanyTable = "firma";
 constexpr const char* kCompanyFile = "firma.dbf";
 constexpr int kSharedTries = 15;
@@ -53,7 +52,6 @@ int TurnedAway(const char* message, StationClaim::Refusal why) {
   return 0;
 }
 
-[[noreturn]] void EndProgram() { throw core::ProgramExit{0}; }
 
 // The run ends without an export, so the scales keep their old prices: the
 // message has its second (a key cuts it short) and then stays, so that it is
@@ -68,7 +66,7 @@ void SayUnavailable(const std::string& message) {
 int ClaimStation() {
   console::CallPlace place("IN_NET");
   tables::WorkAreas& areas = tables::Areas();
-  areas.Select(kCompanyArea);
+  areas.Select(tables::kCompanyArea);
   areas.Close();
 
   console::Refresh();  // "PROSZE CZEKAC" is seen while the gate is waited for
@@ -100,7 +98,7 @@ int ClaimStation() {
 bool OpenTables() {
   console::CallPlace place("INIT_DBF");
   tables::WorkAreas& areas = tables::Areas();
-  areas.Select(kCompanyArea);
+  areas.Select(tables::kCompanyArea);
   areas.Close();
   const bool reopened =
       OpenTableRetrying(kCompanyTable, kCompanyTable, /*exclusive=*/false, kSharedTries);
@@ -108,14 +106,13 @@ bool OpenTables() {
   if (!reopened) {
     // Left standing: it is the last screen the terminal keeps after the end.
     SayUnavailable("Musisz zaczekac");
-    FreeStation();
-    EndProgram();
+    return false;
   }
 
   core::ProgramValues& values = Values();
   values.period_dir = PeriodDir(areas.Current()->FieldGet(areas.Current()->FieldPos("BMR")).text());
 
-  areas.Select(kAssortmentArea);
+  areas.Select(tables::kAssortmentArea);
   const std::string table = values.period_dir + "\\as";
   const std::string unavailable = "Plik " + table + " niedostepny";
   if (!platform::FileExistsTolerant(core::rt().env(), table + ".dbf")) {
@@ -123,8 +120,7 @@ bool OpenTables() {
     console::SetPos(0, 0);
     console::ClearGets();
     SayUnavailable(unavailable);
-    FreeStation();
-    EndProgram();
+    return false;
   }
   if (!OpenTableRetrying(table, "as", /*exclusive=*/false, kAssortmentTries)) {
     SayUnavailable(unavailable);
@@ -136,11 +132,11 @@ bool OpenTables() {
   return true;
 }
 
-bool FreeStation() {
+void FreeStation() {
   console::CallPlace place("OUT_NET");
   tables::WorkAreas& areas = tables::Areas();
   const int previous = areas.current();
-  areas.Select(kCompanyArea);
+  areas.Select(tables::kCompanyArea);
   if (tables::Table* company = areas.Current()) {
     if (LockRecordRetrying(kSlotLockSeconds)) {
       WriteSlots(*company, WithSlot(SlotsOf(*company), Values().station, '0'));
@@ -148,7 +144,6 @@ bool FreeStation() {
     }
   }
   areas.Select(previous);
-  return true;
 }
 
 }  // namespace skelbo2::app

@@ -43,14 +43,16 @@ struct StationClaim {
 int ClaimStation();
 
 // The system's INIT_DBF: true with FIRMA open shared in area 1 and "as" open
-// shared with its index in area 2 (the current area); false when the assortment
-// table could not be opened in 20 tries. Ends the program when the company
-// table cannot be reopened or the assortment table's file does not exist.
+// shared with its index in area 2 (the current area). False, with its message
+// left standing, when the company table cannot be reopened in 15 tries
+// ("Musisz zaczekac"), the assortment table's file does not exist or it could
+// not be opened in 20 tries ("Plik ... niedostepny"); the caller then frees the
+// station and ends.
 bool OpenTables();
 
 // The system's OUT_NET: frees this run's station slot when FIRMA is open (under
 // its record lock; when the lock is not obtained in 20 seconds nothing is
-// written). The current work area is kept. Always true.
-bool FreeStation();
+// written). The current work area is kept.
+void FreeStation();
 
 }  // namespace skelbo2::app

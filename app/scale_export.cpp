@@ -23,12 +23,12 @@
 #include "platform/make_folders.h"
 #include "print/output.h"
 #include "report/report_capture.h"
+#include "tables/suite_areas.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::app {
 namespace {
 
-constexpr int kAssortmentArea = 2;
 constexpr size_t kCopyBlock = 8192;
 constexpr const char* kIncompleteMessage = "Plik TX.TXT niekompletny - nie skopiowano";
 constexpr int kIncompleteSeconds = 10;
@@ -107,24 +107,16 @@ class Field {
 
 }  // namespace
 
-void RegisterReportFunctions() {
-  report::RegisterReportGenerator(kGeneratorName,
-                                  [](std::span<core::Value* const>) { WriteScaleRecords(); });
-}
-
-void WriteScaleRecords() {
+void WriteScaleRecords(tables::Table& table, ExportTally& tally) {
   console::CallPlace place("SKELBO2_TXT");
-  tables::Table* table = tables::Areas().Current();
-  if (!table) return;
-  table->GoTop();
+  table.GoTop();
   const ScaleLayout layout = platform::FileExistsTolerant(core::rt().env(), "DIBAL.OLD") ? ScaleLayout::kOld : ScaleLayout::kStandard;
   // Looked up once: a marker appearing halfway through the run must not give
   // a file whose records differ in length.
   const bool dibal500 = layout == ScaleLayout::kStandard && platform::FileExistsTolerant(core::rt().env(), "DIBAL.500");
-  Field code_field(*table, "KOD13"), price_field(*table, "CENA2"), name_field(*table, "NAZWA");
-  ExportTally* tally = core::rt().Find<ExportTally>();  // what the export's log tells
+  Field code_field(table, "KOD13"), price_field(table, "CENA2"), name_field(table, "NAZWA");
   std::string record;  // one buffer for every record
-  while (!table->Eof()) {
+  while (!table.Eof()) {
     const std::string_view code = code_field.Text();
     if (code.starts_with("28")) {
       const double price = price_field.Get().number();
@@ -133,16 +125,16 @@ void WriteScaleRecords() {
         AppendScaleRecordBody(record, layout, dibal500, code, name_field.Text(), price);
         record += "\r\n";  // the record and its new line go out as one piece
         print::Print(record);
-        if (tally) tally->Written(code, name_field.TextForLog(), price);
-      } else if (tally && HasScaleCode(code)) {
-        tally->LeftOut(code, name_field.TextForLog(), price);
+        tally.Written(code, name_field.TextForLog(), price);
+      } else if (HasScaleCode(code)) {
+        tally.LeftOut(code, name_field.TextForLog(), price);
       }
     }
-    table->Skip();
+    table.Skip();
   }
   // A walk cut at a key pointing past the table (a damaged table or index)
   // gives a file that looks whole but lacks articles: not one for the scales.
-  if (table->walk_cut()) print::MarkPrinterFileIncomplete();
+  if (table.walk_cut()) print::MarkPrinterFileIncomplete();
 }
 
 namespace {
@@ -233,44 +225,41 @@ bool CopyReportFile(std::string_view from, std::string_view to, int station) {
   return true;
 }
 
-bool ExportToScales() {
+bool ExportToScales(const ExportRun& run) {
   console::CallPlace place("SKELBO2_");
   tables::WorkAreas& areas = tables::Areas();
-  areas.Select(kAssortmentArea);
+  areas.Select(tables::kAssortmentArea);
   tables::Table* table = areas.Current();
   if (!table || table->FieldPos("KOD13") == 0) return false;
   table->GoTop();
 
   platform::Env& env = core::rt().env();
-  core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
   // A drive mapped to a fresh folder has no "Program Files" yet: make it too.
   (void)env.MakeDir(kScaleFolderParent);
   (void)env.MakeDir(kScaleFolder);
-  values.scale_file = std::string(kScaleFile);
-  (void)env.Delete(values.scale_file);
+  (void)env.Delete(kScaleFile);
   (void)env.MakeDir(kReportFolder);
-  values.report_file = std::string(kReportFile);
 
-  RegisterReportFunctions();
-  report::ReportOutcome outcome;
+  // The generator is found by name, as every report's is; it gets the table
+  // and the tally of this run, and is gone again with the run.
   ExportTally tally;
-  {
-    core::ScopedValue<ExportTally> counting(tally);
-    report::CaptureReport("Skelbo2_txt", values.report_file, {}, &outcome);
-  }
+  const report::ScopedReportGenerator generator(
+      kGeneratorName, [&](std::span<core::Value* const>) { WriteScaleRecords(*table, tally); });
+  const report::ReportOutcome outcome =
+      report::CaptureReport("Skelbo2_txt", kReportFile, {.params = {}, .show = run.watched});
   bool replaced = false;
 
-  if (!outcome.complete && outcome.file == values.report_file) {
+  if (!outcome.complete && outcome.file == kReportFile) {
     // A cut file would give the scales a cut last record and no article after
     // it; without a TX.TXT they keep the data they have.
-    (void)env.Delete(values.scale_file);
+    (void)env.Delete(kScaleFile);
     console::ShowWarning(kIncompleteMessage, kIncompleteSeconds);
   } else {
-    replaced = CopyReportFile(values.report_file, values.scale_file, values.station);
+    replaced = CopyReportFile(kReportFile, kScaleFile, run.station);
   }
   // Never holds the export up: what goes wrong with the log is only noted.
   LogExport(tally, outcome.file, outcome.complete, replaced);
-  areas.Select(kAssortmentArea);
+  areas.Select(tables::kAssortmentArea);
   areas.Close();
   return true;
 }

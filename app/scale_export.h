@@ -46,6 +46,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/export_tally.h"
+#include "tables/table.h"
+
 namespace skelbo2::app {
 
 inline constexpr std::string_view kReportFolder = "DIBALRMS";
@@ -55,15 +58,21 @@ inline constexpr std::string_view kScaleFolder = "C:\\Program Files\\DibalCOM";
 inline constexpr std::string_view kScaleFile = "C:\\Program Files\\DibalCOM\\TX.TXT";
 inline constexpr std::string_view kGeneratorName = "SKELBO2_TXT";
 
+// What an export run needs to know of the program around it.
+struct ExportRun {
+  int station = 0;       // this run's station 1..9: the copy's temporary name, the log
+  bool watched = true;   // false: nobody to show the report to (the unattended run)
+};
+
 // The system's SKELBO2_: false (and nothing done) when the table in work area 2
 // has no field KOD13, true otherwise. Closes work area 2.
-bool ExportToScales();
+bool ExportToScales(const ExportRun& run);
 
-// The system's SKELBO2_TXT: the report generator.
-void WriteScaleRecords();
-
-// Registers WriteScaleRecords as a report generator (again is harmless).
-void RegisterReportFunctions();
+// The system's SKELBO2_TXT: the report generator, writing the records of
+// table (walked from its top in its controlling order) through line output
+// and telling tally what it wrote and what it left out. Registered under
+// kGeneratorName by ExportToScales for the length of its run.
+void WriteScaleRecords(tables::Table& table, ExportTally& tally);
 
 // Copies a file byte for byte in blocks of 8192 bytes into the temporary file
 // of this station beside `to`, then renames it to `to`; failures go to the

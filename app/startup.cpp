@@ -44,7 +44,7 @@ void ApplyStartupSettings() {
   print::AddCaptureToErrorLog();
 }
 
-void Main() {
+void Main(const RunOptions& options) {
   console::CallPlace place("MAIN");
   ApplyStartupSettings();
   print::InstallPrinterDestination();
@@ -67,7 +67,7 @@ void Main() {
     FreeStation();
     throw core::ProgramExit{0};
   }
-  ExportToScales();
+  ExportToScales({.station = values.station, .watched = options.watched});
   FreeStation();
 
   FreshScreen();

@@ -4,7 +4,7 @@
 // already has a backend and whose error handler is installed:
 //   settings, a cleared screen with the staying "PROSZE CZEKAC" window,
 //   station := ClaimStation() (0 ends the program), OpenTables() (false:
-//   FreeStation and end), ExportToScales(), FreeStation(), then a cleared
+//   FreeStation and end), ExportToScales(station), FreeStation(), then a cleared
 //   screen with "Koniec pracy programu Skelbo2" at the start of the second
 //   row.
 // The early ends throw core::ProgramExit{0}; a normal end returns. Exit code 1
@@ -25,8 +25,12 @@ inline constexpr std::string_view kClosingLine = "Koniec pracy programu Skelbo2"
 // constants (console/error_report.cpp).
 void ApplyStartupSettings();
 
+struct RunOptions {
+  bool watched = true;  // false: nobody at the screen (the unattended run): no viewer, no PDF
+};
+
 // The system's MAIN. Command-line arguments have no effect on the run and are
 // not passed.
-void Main();
+void Main(const RunOptions& options = {});
 
 }  // namespace skelbo2::app

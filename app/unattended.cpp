@@ -13,7 +13,6 @@
 #include "platform/cp852.h"
 #include "platform/process_end.h"
 #include "platform/silent_backend.h"
-#include "report/report_capture.h"
 
 namespace skelbo2::app {
 namespace {
@@ -94,13 +93,11 @@ int RunUnattended(core::Runtime& runtime, const char* program_path) {
   runtime.Get<FinalScreenStream>().to_standard_error = true;
   InstallQuitNet();
 
-  report::UnwatchedCapture unwatched;
-  core::ScopedValue<report::UnwatchedCapture> no_viewer(unwatched, runtime);
   int code = 0;
   int end_request = 0;
   std::string failure;
   try {
-    Main();
+    Main({.watched = false});
     code = runtime.exit_code();
   } catch (const core::ProgramExit& exit) {
     code = exit.code;

@@ -20,8 +20,6 @@ namespace skelbo2::core {
 struct ProgramValues {
   int station = 0;          // this run's station number 1..9; 0 while log-in has failed
   std::string period_dir;   // the period directory, "22\03"
-  std::string report_file;  // the report file of the export, "DIBALRMS\TX.TXT"
-  std::string scale_file;   // its copy for the scale program
 };
 
 }  // namespace skelbo2::core

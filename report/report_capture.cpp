@@ -44,31 +44,39 @@ std::string ChooseReportFile(const std::string& file) {
   return file;
 }
 
-void RunGenerator(ReportContext& report) {
-  const ReportGenerator* generator = FindReportGenerator(report.generator);
+void RunGenerator(const std::string& name, std::span<core::Value* const> params) {
+  const ReportGenerator* generator = FindReportGenerator(name);
   if (!generator) {
     // "Default" goes on without a report.
-    (void)core::RaiseBaseError(core::BaseError::kUndefinedFunction,
-                               platform::AsciiUpper(report.generator));
+    (void)core::RaiseBaseError(core::BaseError::kUndefinedFunction, platform::AsciiUpper(name));
     return;
   }
-  std::span<core::Value* const> params(report.params.data(), report.params.size());
   (*generator)(params);
 }
 
 }  // namespace
 
 void RegisterReportGenerator(std::string_view name, ReportGenerator generator) {
-  core::rt().Get<GeneratorRegistry>().by_name[platform::AsciiUpper(name)] = std::move(generator);
+  auto& registry = core::rt().Get<GeneratorRegistry>().by_name;
+  if (generator) {
+    registry[platform::AsciiUpper(name)] = std::move(generator);
+  } else {
+    registry.erase(platform::AsciiUpper(name));
+  }
 }
+
+ScopedReportGenerator::ScopedReportGenerator(std::string_view name, ReportGenerator generator) : name_(name) {
+  if (const ReportGenerator* earlier = FindReportGenerator(name)) earlier_ = *earlier;
+  RegisterReportGenerator(name_, std::move(generator));
+}
+
+ScopedReportGenerator::~ScopedReportGenerator() { RegisterReportGenerator(name_, std::move(earlier_)); }
 
 const ReportGenerator* FindReportGenerator(std::string_view name) {
   auto& registry = core::rt().Get<GeneratorRegistry>().by_name;
   auto it = registry.find(platform::AsciiUpper(name));
   return it == registry.end() ? nullptr : &it->second;
 }
-
-ReportContext* CurrentReport() { return core::rt().Find<ReportContext>(); }
 
 std::string FallbackReportName(std::string_view file, int n) {
   size_t len = file.size();
@@ -86,14 +94,14 @@ std::string SetAsideReportName(std::string_view file, int station) {
   return name + core::TwoDigitNumber(station) + ".CUT";
 }
 
-bool CaptureReport(std::string_view generator, std::string_view file,
-                   std::vector<core::Value*> params, ReportOutcome* outcome) {
+ReportOutcome CaptureReport(std::string_view generator_name, std::string_view file, CaptureOptions options) {
   console::CallPlace place("VIEW_DRUK");
   // An error report made while a report runs shows where its output went.
   print::AddCaptureToErrorLog();
-  ReportContext report{std::string(generator), std::string(file), std::move(params)};
-  if (report.params.size() > 3) report.params.resize(3);
-  core::ScopedValue<ReportContext> installed(report);
+  const std::string generator(generator_name);
+  std::vector<core::Value*>& params = options.params;
+  if (params.size() > 3) params.resize(3);
+  std::string written(file);  // the name the report goes to: file, or a fallback name
 
   bool complete = true;
   const int station = core::rt().Get<core::ProgramValues>().station;
@@ -102,9 +110,9 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   console::ClearGets();
   if (platform::FileExistsTolerant(core::rt().env(), "KOPIA.TXT")) console::ShowMessage("PRACUJESZ NA KOPII");
 
-  if (!report.generator.empty()) {
+  if (!generator.empty()) {
     console::ShowMessageStaying("PROSZE CZEKAC ...");
-    report.file = ChooseReportFile(report.file);
+    written = ChooseReportFile(written);
     // The cursor shape comes back however the capture ends, the end of the
     // program included: the last screen left on the terminal shows it.
     struct NormalCursorAfter {
@@ -114,24 +122,25 @@ bool CaptureReport(std::string_view generator, std::string_view file,
     // that copies it to the scales must wait for it whole, not take it
     // half-done. A report that ends cut is moved to a name of this station's
     // own before it is let go, so no station ever takes it for whole.
-    const std::string set_aside = SetAsideReportName(report.file, station);
-    print::CaptureGuard capture(report.file, /*additive=*/false, /*sole_use=*/true, set_aside);
+    const std::string set_aside = SetAsideReportName(written, station);
+    print::CaptureGuard capture(written, /*additive=*/false, /*sole_use=*/true, set_aside);
     if (platform::FileExistsTolerant(core::rt().env(), "AAA.111")) {
-      print::Print(report.generator);
+      print::Print(generator);
       print::NewLine();
     }
-    RunGenerator(report);
+    RunGenerator(generator, params);
     complete = capture.End();
     if (!complete && print::LastPrinterFileName() == set_aside) shown = set_aside;
   }
-  if (outcome) *outcome = ReportOutcome{report.file, complete};
-  if (shown.empty()) shown = report.file;
+  if (shown.empty()) shown = written;
 
-  const bool watched = core::rt().Find<UnwatchedCapture>() == nullptr;
-  if (!watched) {
+  if (!options.show) {
     // Nobody to show it to.
   } else if (platform::FileExistsTolerant(core::rt().env(), shown)) {
-    ViewTextFile(shown);
+    // Alt-P, Alt-W and Alt-T copy the name the caller asked for, also while a
+    // fallback name (another station's report under the caller's name) or a
+    // cut report's set-aside name is on the screen.
+    ViewTextFile(shown, file, generator);
   } else {
     console::ShowMessage("Brak pliku " + shown);
   }
@@ -139,11 +148,11 @@ bool CaptureReport(std::string_view generator, std::string_view file,
   console::SetColour("");
   console::SetCursorShape(0);
   console::RestoreUnderMessageWindow(area);
-  if (watched) pdf::ConvertRequested(shown, station);
+  if (options.show) pdf::ConvertRequested(shown, station);
   // A cut report is not left behind once its station is done with it: the
   // next station writes a whole one of its own.
-  if (shown != report.file) (void)core::rt().env().Delete(shown);
-  return true;
+  if (shown != written) (void)core::rt().env().Delete(shown);
+  return ReportOutcome{written, complete};
 }
 
 }  // namespace skelbo2::report

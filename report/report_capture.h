@@ -4,11 +4,10 @@
 // Generators are found by name in a registry of this runtime, without regard
 // to case ("Skelbo2_txt" finds the generator registered as "SKELBO2_TXT").
 //
-// While CaptureReport runs, its arguments are visible to everything it calls
-// (the generator, the viewer and its commands) as a ReportContext installed in
-// the runtime root (rt().Find<ReportContext>()). The generator's parameters are
-// handed on by reference: a generator that assigns to one changes the value the
-// caller passed.
+// Everything CaptureReport's callees need is handed to them: the generator
+// gets the caller's parameters, by reference (a generator that assigns to one
+// changes the value the caller passed); the viewer gets the file it shows, the
+// file its copy commands take and the generator's name (ViewTextFile).
 //
 // The report file. An old file of the name is deleted first. When it cannot be
 // deleted because another process holds it open, the report goes to a
@@ -42,25 +41,26 @@ namespace skelbo2::report {
 // caller's extra arguments (none to three), each by reference.
 using ReportGenerator = std::function<void(std::span<core::Value* const> params)>;
 
-// Registers (or replaces) a generator under its name, upper-cased.
+// Registers (or replaces) a generator under its name, upper-cased; an empty
+// generator takes the name's registration away.
 void RegisterReportGenerator(std::string_view name, ReportGenerator generator);
+
+// A generator registered for the length of a scope (one that works on the
+// caller's objects): the name's earlier registration, or none, comes back
+// when the scope ends.
+class ScopedReportGenerator {
+ public:
+  ScopedReportGenerator(std::string_view name, ReportGenerator generator);
+  ~ScopedReportGenerator();
+  ScopedReportGenerator(const ScopedReportGenerator&) = delete;
+  ScopedReportGenerator& operator=(const ScopedReportGenerator&) = delete;
+
+ private:
+  std::string name_;
+  ReportGenerator earlier_;
+};
 // The generator registered under the name (case ignored), nullptr when none.
 const ReportGenerator* FindReportGenerator(std::string_view name);
-
-// The values of the report in progress, visible to CaptureReport's callees.
-struct ReportContext {
-  std::string generator;             // generator name; empty: the file is only shown
-  std::string file;                  // report file; a fallback name once one was chosen
-  std::vector<core::Value*> params;  // the generator's parameters, by reference
-};
-
-// Installed (core::ScopedValue) by a run nobody watches: CaptureReport writes
-// the report but shows no viewer, says nothing of a missing file and makes no
-// PDF copy (which would ask for the document's name).
-struct UnwatchedCapture {};
-
-// The report in progress, or nullptr outside CaptureReport.
-ReportContext* CurrentReport();
 
 // What became of the report file, for a caller that hands the file on.
 struct ReportOutcome {
@@ -68,16 +68,19 @@ struct ReportOutcome {
   bool complete = true;  // false when a write of it failed and bytes were given up
 };
 
+struct CaptureOptions {
+  std::vector<core::Value*> params;  // the generator's parameters, by reference; at most three are handed on
+  bool show = true;  // false for a run nobody watches: no viewer, no "Brak pliku", no PDF copy
+};
+
 // The system's VIEW_DRUK: runs the report generator named generator (unless the
-// name is empty) with its output captured into file, shows file in the viewer,
-// or "Brak pliku " + file when it does not exist, and puts back the
-// message-window area. Then makes the PDF copy of the report file actually
+// name is empty) with its output captured into file, shows the file in the
+// viewer, or "Brak pliku " and its name when it does not exist, and puts back
+// the message-window area. Then makes the PDF copy of the report file actually
 // shown (a fallback name when one was chosen) when the viewer's Alt-P asked for
-// one (pdf::ConvertRequested). Always returns true. At most three params are
-// handed on. When outcome is given it is filled in (a report only shown is
+// one (pdf::ConvertRequested). What became of the file (a report only shown is
 // complete).
-bool CaptureReport(std::string_view generator, std::string_view file,
-                   std::vector<core::Value*> params = {}, ReportOutcome* outcome = nullptr);
+ReportOutcome CaptureReport(std::string_view generator, std::string_view file, CaptureOptions options = {});
 
 
 // Where an incomplete report of the station is kept while its station shows

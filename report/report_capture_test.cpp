@@ -111,7 +111,7 @@ TEST_F(ReportCaptureTest, CapturesTheGeneratorsOutputAndShowsIt) {
   RegisterTwoRecords();
   Write("dibalrms/tx.txt", "old contents\r\n");
   console::WriteAt(16, 35, "under the window");
-  EXPECT_TRUE(report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT"));
+  report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT");
   EXPECT_EQ(generator_runs_, 1);
   EXPECT_EQ(Read("dibalrms/tx.txt"), "0001JABLKA\r\n0002GRUSZKI\r\n");
   EXPECT_EQ(shown_file_, "DIBALRMS\\TX.TXT");
@@ -125,7 +125,6 @@ TEST_F(ReportCaptureTest, CapturesTheGeneratorsOutputAndShowsIt) {
   EXPECT_FALSE(print::PrinterOutput());
   EXPECT_FALSE(print::PrinterFileOpen());
   EXPECT_EQ(console::CursorShape(), 0);
-  EXPECT_EQ(core::rt().Find<report::ReportContext>(), nullptr);
   EXPECT_TRUE(backend_->timed.empty());  // no message waited
 }
 
@@ -162,7 +161,7 @@ TEST_F(ReportCaptureTest, ParametersAreHandedOnByReference) {
     *params[1] = core::Value("changed");
   });
   core::Value a("first"), b("second");
-  report::CaptureReport("zmien", "out.txt", {&a, &b});
+  report::CaptureReport("zmien", "out.txt", {.params = {&a, &b}});
   EXPECT_EQ(b.text(), "changed");
   EXPECT_EQ(Read("out.txt"), "first");
 }
@@ -339,8 +338,7 @@ TEST_P(ReportOnFullDiskTest, DefaultAtTheWriteErrorMarksTheReportIncomplete) {
   });
   session.backend().SetIdleHook([&] { session.backend().PushKey(key::kEsc); });
   RegisterRecords(GetParam().records);
-  report::ReportOutcome outcome;
-  EXPECT_TRUE(report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome));
+  const report::ReportOutcome outcome = report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT");
   EXPECT_GE(errors, 1);
   EXPECT_EQ(outcome.file, "DIBALRMS\\TX.TXT");
   EXPECT_FALSE(outcome.complete);
@@ -359,8 +357,7 @@ TEST_F(ReportCaptureTest, AWholeReportIsComplete) {
     print::Print("0001JABLKA");
     print::NewLine();
   });
-  report::ReportOutcome outcome{"", false};
-  report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT", {}, &outcome);
+  const report::ReportOutcome outcome = report::CaptureReport("Skelbo2_txt", "DIBALRMS\\TX.TXT");
   EXPECT_EQ(outcome.file, "DIBALRMS\\TX.TXT");
   EXPECT_TRUE(outcome.complete);
 }

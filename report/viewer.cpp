@@ -71,64 +71,81 @@ ViewerState& Viewer() {
 
 // --- Scrolling commands ---------------------------------------------------------
 
-void SeekAndFill(ViewerState& v, KeyLoopState&, uint64_t pos) {
+void SeekAndFill(ViewerState& v, uint64_t pos) {
   v.handle.pos = pos;
   FillWindow();
 }
 
-void RewindAndFill(ViewerState& v, KeyLoopState&, uint64_t from, int rows) {
+void RewindAndFill(ViewerState& v, uint64_t from, int rows) {
   Rewind(v.handle, rows, from);
   FillWindow();
 }
 
-void LineUp(ViewerState& v, KeyLoopState& k) {
-  if (v.row_offsets[0] != 0) RewindAndFill(v, k, v.row_offsets[0], 1);
+AfterCommand LineUp(ViewerState& v, KeyLoopState&) {
+  if (v.row_offsets[0] != 0) RewindAndFill(v, v.row_offsets[0], 1);
+  return AfterCommand::kGoOn;
 }
-void PageUp(ViewerState& v, KeyLoopState& k) {
-  if (v.row_offsets[0] != 0) RewindAndFill(v, k, v.row_offsets[0], v.rows);
+AfterCommand PageUp(ViewerState& v, KeyLoopState&) {
+  if (v.row_offsets[0] != 0) RewindAndFill(v, v.row_offsets[0], v.rows);
+  return AfterCommand::kGoOn;
 }
-void LineDown(ViewerState& v, KeyLoopState& k) {
-  if (v.handle.pos < v.file_size) SeekAndFill(v, k, v.row_offsets[1]);
+AfterCommand LineDown(ViewerState& v, KeyLoopState&) {
+  if (v.handle.pos < v.file_size) SeekAndFill(v, v.row_offsets[1]);
+  return AfterCommand::kGoOn;
 }
-void PageDown(ViewerState& v, KeyLoopState& k) {
+AfterCommand PageDown(ViewerState& v, KeyLoopState&) {
   // The position stands just past the window: the next page starts there.
-  if (v.handle.pos < v.file_size) SeekAndFill(v, k, v.handle.pos);
+  if (v.handle.pos < v.file_size) SeekAndFill(v, v.handle.pos);
+  return AfterCommand::kGoOn;
 }
-void FileTop(ViewerState& v, KeyLoopState& k) { SeekAndFill(v, k, 0); }
-void LastPage(ViewerState& v, KeyLoopState& k) {
-  RewindAndFill(v, k, v.file_size, v.rows);
+AfterCommand FileTop(ViewerState& v, KeyLoopState&) {
+  SeekAndFill(v, 0);
+  return AfterCommand::kGoOn;
+}
+AfterCommand LastPage(ViewerState& v, KeyLoopState&) {
+  RewindAndFill(v, v.file_size, v.rows);
+  return AfterCommand::kGoOn;
 }
 
 // Horizontal offsets: steps of 8 from 1 (9, 17, ..., 793, 801, then the
 // limit 800), steps of 40 from 1 up to 401 and then 800.
-void ColumnsRight(ViewerState& v, KeyLoopState&) {
+AfterCommand ColumnsRight(ViewerState& v, KeyLoopState&) {
   v.first_column = v.first_column < kViewerMaxOffset ? v.first_column + 8 : kViewerMaxOffset;
+  return AfterCommand::kGoOn;
 }
-void ColumnsLeft(ViewerState& v, KeyLoopState&) {
+AfterCommand ColumnsLeft(ViewerState& v, KeyLoopState&) {
   v.first_column = v.first_column > 8 ? v.first_column - 8 : 1;
+  return AfterCommand::kGoOn;
 }
-void FarRight(ViewerState& v, KeyLoopState&) {
+AfterCommand FarRight(ViewerState& v, KeyLoopState&) {
   v.first_column = v.first_column < kViewerMaxOffset / 2 ? v.first_column + 40 : kViewerMaxOffset;
+  return AfterCommand::kGoOn;
 }
-void FarLeft(ViewerState& v, KeyLoopState&) {
+AfterCommand FarLeft(ViewerState& v, KeyLoopState&) {
   v.first_column = v.first_column > 40 ? v.first_column - 40 : 1;
+  return AfterCommand::kGoOn;
 }
-void FirstColumn(ViewerState& v, KeyLoopState&) { v.first_column = 1; }
+AfterCommand FirstColumn(ViewerState& v, KeyLoopState&) {
+  v.first_column = 1;
+  return AfterCommand::kGoOn;
+}
 
-// Alt-P copies the program-wide report_file (not necessarily the one shown)
-// into this station's request marker and ends the viewer; report capture makes
-// the PDF copy once the viewer has closed. A marker that could not be written
-// is said as Alt-T says a copy it could not make.
-void AskForPdf(ViewerState&, KeyLoopState& k) {
-  const core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-  k.copy_target = pdf::RequestMarkerName(values.station);
-  if (!pdf::WriteRequestMarker(values.report_file, values.station))
-    console::ShowWarning("Nie skopiowano do " + k.copy_target, 10);
-  console::StuffKeys("\x1b");
+// Alt-P copies the viewer's copied file (not necessarily the one shown) into
+// this station's request marker and ends the viewer; report capture makes the
+// PDF copy once the viewer has closed. A marker that could not be written is
+// said as Alt-T says a copy it could not make.
+AfterCommand AskForPdf(ViewerState& v, KeyLoopState& k) {
+  const int station = core::rt().Get<core::ProgramValues>().station;
+  k.copy_target = pdf::RequestMarkerName(station);
+  if (!pdf::WriteRequestMarker(v.copied, station)) console::ShowWarning("Nie skopiowano do " + k.copy_target, 10);
+  return AfterCommand::kEndViewer;
 }
 
 // The calculator puts the screen back itself: no repaint follows.
-void Calculate(ViewerState&, KeyLoopState&) { console::OpenCalculator(); }
+AfterCommand Calculate(ViewerState&, KeyLoopState&) {
+  console::OpenCalculator();
+  return AfterCommand::kGoOn;
+}
 
 struct KeyCommand {
   int key;
@@ -275,11 +292,13 @@ int PaintWindow() {
   return v.keypress;
 }
 
-int ViewTextFile(std::string_view name, int, int, int, int, int) {
+void ViewTextFile(std::string_view name, std::string_view copied, std::string_view generator) {
   console::CallPlace place("READTEXT");
   ViewerState v;
   core::ScopedValue<ViewerState> installed(v);
   v.file = std::string(name);
+  v.copied = std::string(copied.empty() ? name : copied);
+  v.generator = std::string(generator);
   v.help = platform::StartsWithNoCase(name, "POMOC.TXT");
   if (v.help) v.bottom = 22;
   v.rows = v.bottom - v.top + 1;
@@ -293,7 +312,7 @@ int ViewTextFile(std::string_view name, int, int, int, int, int) {
   auto file = core::rt().env().Open(name, opts);
   if (!file.ok()) {
     console::SetColour("");
-    return 0;
+    return;
   }
   v.handle.file = std::move(*file);
 
@@ -318,10 +337,9 @@ int ViewTextFile(std::string_view name, int, int, int, int, int) {
   console::RestoreRect(0, 0, console::kLastRow, console::kLastCol, screen);
   v.handle.file.reset();
   console::SetColour("");
-  return 0;
 }
 
-int RunKeyLoop() {
+void RunKeyLoop() {
   console::CallPlace place("PROCESS_KEY");
   ViewerState& v = Viewer();
   KeyLoopState k;
@@ -332,10 +350,9 @@ int RunKeyLoop() {
       v.keypress = console::ReadKey(0);
       continue;
     }
-    command(v, k);
+    if (command(v, k) == AfterCommand::kEndViewer) return;
     v.keypress = PaintWindow();
   }
-  return 0;
 }
 
 }  // namespace skelbo2::report

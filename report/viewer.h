@@ -55,13 +55,16 @@ uint64_t Rewind(TextHandle& handle, int n, uint64_t position);
 int PaintWindow();
 
 // --- Viewer ---------------------------------------------------------------------
-// The system's READTEXT: shows the file until the user presses Esc; returns 0.
-// The window arguments of the suite's callers are accepted and ignored. A file
-// that cannot be opened ends the viewer at once, silently.
-int ViewTextFile(std::string_view name, int top = 0, int left = 0, int bottom = 23,
-                 int right = 79, int first_line = 1);
+// The system's READTEXT: shows the file `shown` until the user presses Esc (or
+// a command ends the viewer). Alt-P, Alt-W and Alt-T copy `copied` (`shown`
+// when empty): report capture passes the name its caller asked for, which
+// differs from the one shown while a fallback name is in use. generator is the
+// report's generator, "" for a file only shown. A file that cannot be opened
+// ends the viewer at once, silently.
+void ViewTextFile(std::string_view shown, std::string_view copied = {}, std::string_view generator = {});
 
-// The system's PROCESS_KEY, the key loop: serves keys until Esc; returns 0.
-int RunKeyLoop();
+// The system's PROCESS_KEY, the key loop: serves keys until Esc or a command
+// that ends the viewer.
+void RunKeyLoop();
 
 }  // namespace skelbo2::report

@@ -61,7 +61,6 @@ class ViewerCommandsTest : public print::testing::PrintTest {
     fs::create_directory("rob");
     Put("rob/wydruk01.prn", kReportText);
     core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
-    values.report_file = "ROB\\WYDRUK01.PRN";
     values.station = 1;
     // One step each time the program waits for a key without limit: a step
     // that pushes keys ends the turn; the others (looks at the screen,
@@ -116,7 +115,9 @@ class ViewerCommandsTest : public print::testing::PrintTest {
   void SnapTopRow() {
     Then([this] { top_row_ = backend().RowUtf8(0); });
   }
-  void View() { ViewTextFile("raport.txt"); }
+  // The report shown, and the file the copy commands take: report capture's
+  // caller's name, which differs from the one shown while a fallback name is.
+  void View() { ViewTextFile("raport.txt", copied_); }
   bool SawMessage(const std::string& text, double seconds) const {
     for (const Message& m : messages_)
       if (m.row.find(text) != std::string::npos && m.seconds == seconds) return true;
@@ -125,6 +126,7 @@ class ViewerCommandsTest : public print::testing::PrintTest {
 
   std::deque<std::function<bool()>> steps_;
   std::vector<Message> messages_;
+  std::string copied_ = "ROB\\WYDRUK01.PRN";
   std::string prompt_, top_row_;
   std::vector<int> cursor_;
 };
@@ -428,7 +430,7 @@ TEST_F(ViewerCommandsTest, AltPSaysSoWhenTheMarkerCouldNotBeWritten) {
 }
 
 TEST_F(ViewerCommandsTest, AltWCopiesIntoTheFoldersOfTheReportsNameAndEditsTheCopy) {
-  core::rt().Get<core::ProgramValues>().report_file = "DIBALRMS\\TX.TXT";
+  copied_ = "DIBALRMS\\TX.TXT";
   fs::create_directory("dibalrms");
   Put("dibalrms/tx.txt", "0001JABLKA\r\n");
   std::string editor_row;

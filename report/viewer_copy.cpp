@@ -22,7 +22,7 @@ constexpr std::string_view kTextFolder = "TXT";
 enum class Copy { kEdit, kText, kTable };
 
 // Alt-W and Alt-T: the report copied line by line into "TXT".
-void CopyReportText(KeyLoopState& k, Copy kind) {
+void CopyReportText(const ViewerState& v, KeyLoopState& k, Copy kind) {
   const std::string target = TextCopyName(k.copy_target);
   k.copy_target = target;
   // "TXT" and the folders inside it that a name such as LRMS\TX, taken from
@@ -30,7 +30,7 @@ void CopyReportText(KeyLoopState& k, Copy kind) {
   platform::MakeFoldersFor(core::rt().env(), target);
   (void)core::rt().env().Delete(target);
   const bool written =
-      print::CopyTextFile(core::rt().Get<core::ProgramValues>().report_file, target);
+      print::CopyTextFile(v.copied, target);
   if (kind == Copy::kEdit) {
     EditTextFile(target);
   } else {
@@ -56,7 +56,7 @@ void CopyCurrentTable(const KeyLoopState& k) {
   }
 }
 
-void RunCopy(KeyLoopState& k, Copy kind) {
+void RunCopy(const ViewerState& v, KeyLoopState& k, Copy kind) {
   // Padded to the field, and cut to it: Alt-T's target is longer than the
   // answer ("TXT\" and ".TXT" around it), and characters the field held
   // beyond its width could be neither seen nor deleted, yet would be copied to.
@@ -64,7 +64,7 @@ void RunCopy(KeyLoopState& k, Copy kind) {
   int last = 0;
   if (kind == Copy::kEdit) {
     // Alt-W's name is the one a PDF of the report gets (ROB\WYDRUK01.PRN gives WYDRUK01).
-    k.copy_target = pdf::DefaultPdfName(core::rt().Get<core::ProgramValues>().report_file);
+    k.copy_target = pdf::DefaultPdfName(v.copied);
     last = platform::key::kAltW;
   } else {
     core::Value answer = k.copy_target;
@@ -88,7 +88,7 @@ void RunCopy(KeyLoopState& k, Copy kind) {
   } else if (kind == Copy::kTable) {
     CopyCurrentTable(k);
   } else {
-    CopyReportText(k, kind);
+    CopyReportText(v, k, kind);
   }
   tables::Areas().CommitAll();
 }
@@ -101,8 +101,17 @@ std::string TextCopyName(std::string_view answer) {
   return prefix + std::string(answer) + ".TXT";
 }
 
-void CopyAndEdit(ViewerState&, KeyLoopState& k) { RunCopy(k, Copy::kEdit); }
-void CopyToText(ViewerState&, KeyLoopState& k) { RunCopy(k, Copy::kText); }
-void CopyTable(ViewerState&, KeyLoopState& k) { RunCopy(k, Copy::kTable); }
+AfterCommand CopyAndEdit(ViewerState& v, KeyLoopState& k) {
+  RunCopy(v, k, Copy::kEdit);
+  return AfterCommand::kGoOn;
+}
+AfterCommand CopyToText(ViewerState& v, KeyLoopState& k) {
+  RunCopy(v, k, Copy::kText);
+  return AfterCommand::kGoOn;
+}
+AfterCommand CopyTable(ViewerState& v, KeyLoopState& k) {
+  RunCopy(v, k, Copy::kTable);
+  return AfterCommand::kGoOn;
+}
 
 }  // namespace skelbo2::report

@@ -1,6 +1,6 @@
 // The viewer's copy commands (the key loop's table holds them).
 //
-//   Alt-W  copies the report (the program-wide report_file) into the folder
+//   Alt-W  copies the report (the viewer's copied file) into the folder
 //          "TXT" under that name less its first and last four characters, and
 //          opens the memo editor on the copy;
 //   Alt-T  asks "Skopiowac do pliku TXT:" and copies the report into "TXT"
@@ -30,9 +30,9 @@
 
 namespace skelbo2::report {
 
-void CopyAndEdit(ViewerState& viewer, KeyLoopState& loop);   // Alt-W
-void CopyToText(ViewerState& viewer, KeyLoopState& loop);    // Alt-T
-void CopyTable(ViewerState& viewer, KeyLoopState& loop);     // Alt-B
+AfterCommand CopyAndEdit(ViewerState& viewer, KeyLoopState& loop);   // Alt-W
+AfterCommand CopyToText(ViewerState& viewer, KeyLoopState& loop);    // Alt-T
+AfterCommand CopyTable(ViewerState& viewer, KeyLoopState& loop);     // Alt-B
 
 // The copy target in "TXT" for an answer (trailing blanks already removed).
 std::string TextCopyName(std::string_view answer);

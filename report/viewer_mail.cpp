@@ -9,6 +9,7 @@
 #include "platform/file_presence.h"
 #include "print/report_lines.h"
 #include "report/viewer_prompt.h"
+#include "tables/suite_areas.h"
 #include "tables/work_areas.h"
 
 namespace skelbo2::report {
@@ -23,7 +24,7 @@ std::string DefaultRecipient() {
   tables::WorkAreas& areas = tables::Areas();
   const int remembered = areas.current();
   std::string recipient(kRecipientWidth, ' ');
-  areas.Select(3);
+  areas.Select(tables::kCustomerArea);
   tables::Table* t = areas.Current();
   if (t && platform::StartsWithNoCase(t->alias(), "ZO") && !t->Eof()) {
     if (int pos = t->FieldPos("E_MAIL"); pos > 0) {
@@ -50,10 +51,10 @@ std::vector<std::string> MailSenderArguments(std::string_view message_file, std:
           std::string(attachment)};
 }
 
-void SendByMail(ViewerState& v, KeyLoopState&) {
+AfterCommand SendByMail(ViewerState& v, KeyLoopState&) {
   platform::Env& env = core::rt().env();
   const std::string server = core::rt().suite().mail_server;
-  if (!env.FileExists(kMailSender) || platform::TrimBlanks(server).empty()) return;
+  if (!env.FileExists(kMailSender) || platform::TrimBlanks(server).empty()) return AfterCommand::kGoOn;
 
   core::Value recipient = DefaultRecipient();
   core::Value text = "Pozdrawiam" + std::string(kTextWidth - 10, ' ');
@@ -75,7 +76,8 @@ void SendByMail(ViewerState& v, KeyLoopState&) {
     (void)env.Run(kMailSender, MailSenderArguments(env.MapName(kMessageFile), to, server,
                                                    pdf_file.empty() ? std::string() : env.MapName(pdf_file)));
   }
-  console::StuffKeys("\x1b");
+  // Mail sent or not, Alt-E ends the viewer.
+  return AfterCommand::kEndViewer;
 }
 
 }  // namespace skelbo2::report

@@ -27,7 +27,7 @@ namespace skelbo2::report {
 
 inline constexpr std::string_view kMailSender = "BLAT.EXE";
 
-void SendByMail(ViewerState& viewer, KeyLoopState& loop);
+AfterCommand SendByMail(ViewerState& viewer, KeyLoopState& loop);
 
 // The sender's argument list for a message file, a recipient, a server and
 // an attachment, the file names already as the host knows them.

@@ -9,7 +9,6 @@
 #include "print/output.h"
 #include "print/printer_prompt.h"
 #include "print/report_lines.h"
-#include "report/report_capture.h"
 #include "report/viewer_prompt.h"
 
 namespace skelbo2::report {
@@ -34,18 +33,18 @@ std::string PrintFileName(std::string_view shown) {
   return std::string(shown.substr(0, shown.empty() ? 0 : shown.size() - 1));
 }
 
-void PrintWholeFile(ViewerState& v, KeyLoopState&) {
+AfterCommand PrintWholeFile(ViewerState& v, KeyLoopState&) {
   if (print::PromptForPrinter()) {
     print::PrintTextFile(v.file);
-    const ReportContext* report = CurrentReport();
-    if (report && platform::FileExistsTolerant(core::rt().env(), "NORWEGIA.TXT") &&
-        platform::AsciiUpper(report->generator).starts_with("WIERSZ"))
+    if (platform::FileExistsTolerant(core::rt().env(), "NORWEGIA.TXT") &&
+        platform::AsciiUpper(v.generator).starts_with("WIERSZ"))
       print::PrintTextFile(v.file);
   }
   BackToTop(v);
+  return AfterCommand::kGoOn;
 }
 
-void PrintRange(ViewerState& v, KeyLoopState& k) {
+AfterCommand PrintRange(ViewerState& v, KeyLoopState& k) {
   core::Value from = std::string(20, ' ');
   core::Value to = std::string(20, ' ');
   const std::string mask(20, '!');
@@ -57,7 +56,7 @@ void PrintRange(ViewerState& v, KeyLoopState& k) {
   });
   const std::string from_text(platform::TrimBlanks(from.text()));
   const std::string to_text(platform::TrimBlanks(to.text()));
-  if (last == platform::key::kEsc || (from_text.empty() && to_text.empty())) return;
+  if (last == platform::key::kEsc || (from_text.empty() && to_text.empty())) return AfterCommand::kGoOn;
   if (print::PromptForPrinter()) {
     if (core::rt().suite().printer_kind.starts_with("PACKARD")) {
       std::string lines = print::FindLineRange(v.file, from_text, to_text);
@@ -69,22 +68,24 @@ void PrintRange(ViewerState& v, KeyLoopState& k) {
     }
   }
   BackToTop(v);
+  return AfterCommand::kGoOn;
 }
 
-void PrintAfterBlankLines(ViewerState& v, KeyLoopState& k) {
+AfterCommand PrintAfterBlankLines(ViewerState& v, KeyLoopState& k) {
   core::Value n = core::Value::Num(0, 2);
   int last = BottomRowPrompt([&] {
     console::WriteAt(console::kLastRow, 0, "ILE zrobic pustych wierszy:");
     console::Get(console::kLastRow, 28, console::VarHandle::Of(n), "99", "M_N1");
   });
   k.blank_lines = static_cast<int>(n.number());
-  if (last == platform::key::kEsc) return;
+  if (last == platform::key::kEsc) return AfterCommand::kGoOn;
   if (print::PromptForPrinter()) {
     k.print_file = PrintFileName(v.file);
     print::MakePrintFile(v.file, k.print_file, k.blank_lines);
     PrintTheCopy(k.print_file);
   }
   BackToTop(v);
+  return AfterCommand::kGoOn;
 }
 
 }  // namespace skelbo2::report

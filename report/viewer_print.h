@@ -15,7 +15,7 @@ namespace skelbo2::report {
 // file goes through the dispatcher (PrintTextFile); a viewer opened by report
 // capture prints it a second time when "NORWEGIA.TXT" exists and the
 // generator's name begins with "WIERSZ" (case ignored).
-void PrintWholeFile(ViewerState& viewer, KeyLoopState& loop);
+AfterCommand PrintWholeFile(ViewerState& viewer, KeyLoopState& loop);
 
 // Alt-F5: print a range of lines. Row 24 asks "Druk od wiersza :" and " do
 // wiersza :" (column 42), two fields of 20 characters upper-cased as typed; the
@@ -25,13 +25,13 @@ void PrintWholeFile(ViewerState& viewer, KeyLoopState& loop);
 // numbers FindLineRange finds; else the range is written with the condensed
 // set-up into the print file (the shown file's name less its last character)
 // and that file is printed.
-void PrintRange(ViewerState& viewer, KeyLoopState& loop);
+AfterCommand PrintRange(ViewerState& viewer, KeyLoopState& loop);
 
 // Ctrl-F5: print after blank lines. Row 24 asks "ILE zrobic pustych wierszy:"
 // for a number of two digits; unless the answer ends with Esc, after
 // PromptForPrinter the print file gets the set-up, that many blank lines and
 // every line of the file, and is printed.
-void PrintAfterBlankLines(ViewerState& viewer, KeyLoopState& loop);
+AfterCommand PrintAfterBlankLines(ViewerState& viewer, KeyLoopState& loop);
 
 // The print file of Alt-F5 and Ctrl-F5 for a shown file: its name less the
 // last character (DIBALRMS\TX.TXT gives DIBALRMS\TX.TX).

@@ -27,7 +27,9 @@ struct TextHandle {
 
 // The viewer's values, alive while ViewTextFile runs.
 struct ViewerState {
-  std::string file;   // the file shown, as the program names it
+  std::string file;       // the file shown, as the program names it
+  std::string copied;     // the file Alt-P, Alt-W and Alt-T copy (ViewTextFile says which)
+  std::string generator;  // the report's generator, "" for a file only shown (F5 prints "WIERSZ..." twice)
   bool help = false;  // "POMOC.TXT": help layout
   int top = 0, left = 0, bottom = 23, right = 79;
   int first_line = 1;
@@ -53,9 +55,15 @@ struct KeyLoopState {
   int blank_lines = 0;     // blank lines before a Ctrl-F5 print
 };
 
+// What the key loop does after a command.
+enum class AfterCommand {
+  kGoOn,       // asks PaintWindow for the next key
+  kEndViewer,  // the command has ended the viewer (Alt-P, Alt-E)
+};
+
 // A command of the key loop. It runs with the viewer and key-loop state
-// installed; afterwards the loop asks PaintWindow for the next key.
-using ViewerCommand = void (*)(ViewerState&, KeyLoopState&);
+// installed.
+using ViewerCommand = AfterCommand (*)(ViewerState&, KeyLoopState&);
 
 // Fills the rows' offsets and texts from the file position; rows past the end
 // of the file get the file size and empty text. The position afterwards is past

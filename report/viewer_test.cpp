@@ -246,7 +246,7 @@ TEST_F(ViewerDir, LongNamePushesTheKeyTextRight) {
 TEST_F(ViewerDir, MissingFileEndsSilently) {
   console::HeadlessSession s;
   console::WriteAt(0, 0, "kept");
-  EXPECT_EQ(report::ViewTextFile("nothere.txt"), 0);
+  report::ViewTextFile("nothere.txt");
   EXPECT_EQ(s.backend().RowUtf8(0), "kept");
   EXPECT_EQ(s.backend().RowUtf8(24), "");
 }
@@ -515,7 +515,7 @@ TEST_F(ViewerDir, AFileThatShrinksWhileShownStillScrollsAndEnds) {
     s.backend().PushKey(queue.empty() ? key::kEsc : queue.front());
     if (!queue.empty()) queue.pop_front();
   });
-  EXPECT_EQ(report::ViewTextFile("t.txt"), 0);
+  report::ViewTextFile("t.txt");
   EXPECT_EQ(tops.size(), keys.size() + 1);
   // Back at the top, the lines that are left.
   EXPECT_EQ(tops[9], "line 1");
