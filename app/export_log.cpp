@@ -176,10 +176,9 @@ std::string AppendToExportLog(platform::Env& env, std::string_view entry, int st
   return "";
 }
 
-void LogExport(const ExportTally& tally, std::string_view report_file, bool report_complete,
+void LogExport(int station, const ExportTally& tally, std::string_view report_file, bool report_complete,
                bool scale_file_replaced) {
   platform::Env& env = core::rt().env();
-  const int station = core::rt().Get<core::ProgramValues>().station;
   ExportSummary summary{env.Now(), station, std::string(report_file), report_complete, scale_file_replaced,
                         tally};
   ExportRecord& record = core::rt().Get<ExportRecord>();

@@ -83,7 +83,7 @@ struct ExportRecord {
 
 // Logs the run's export: formats the entry (the time now, the station),
 // appends it to the log and keeps both in the runtime's ExportRecord.
-void LogExport(const ExportTally& tally, std::string_view report_file, bool report_complete,
+void LogExport(int station, const ExportTally& tally, std::string_view report_file, bool report_complete,
                bool scale_file_replaced);
 
 }  // namespace skelbo2::app

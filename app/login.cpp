@@ -109,11 +109,10 @@ bool OpenTables() {
     return false;
   }
 
-  core::ProgramValues& values = Values();
-  values.period_dir = PeriodDir(areas.Current()->FieldGet(areas.Current()->FieldPos("BMR")).text());
+  const std::string period_dir = PeriodDir(areas.Current()->FieldGet(areas.Current()->FieldPos("BMR")).text());
 
   areas.Select(tables::kAssortmentArea);
-  const std::string table = values.period_dir + "\\as";
+  const std::string table = period_dir + "\\as";
   const std::string unavailable = "Plik " + table + " niedostepny";
   if (!platform::FileExistsTolerant(core::rt().env(), table + ".dbf")) {
     console::ClearScreen();

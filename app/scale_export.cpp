@@ -258,7 +258,7 @@ bool ExportToScales(const ExportRun& run) {
     replaced = CopyReportFile(kReportFile, kScaleFile, run.station);
   }
   // Never holds the export up: what goes wrong with the log is only noted.
-  LogExport(tally, outcome.file, outcome.complete, replaced);
+  LogExport(run.station, tally, outcome.file, outcome.complete, replaced);
   areas.Select(tables::kAssortmentArea);
   areas.Close();
   return true;

@@ -10,16 +10,15 @@
 // lists those fixed ones in "error.log" as the constants they are.
 #pragma once
 
-#include <string>
-
 namespace skelbo2::core {
 
 // The program-wide values Main creates, which live for the whole run and are
-// read by the layers below the program (per-station file names, the report
-// file of the run): rt().Get<ProgramValues>().
+// read by the layers below the program: rt().Get<ProgramValues>(). Only the
+// station: the viewer's commands, the editor and report capture name
+// per-station files with it (PDF01.TXT, TX01.CUT), deep below anything that
+// could hand it to them.
 struct ProgramValues {
-  int station = 0;          // this run's station number 1..9; 0 while log-in has failed
-  std::string period_dir;   // the period directory, "22\03"
+  int station = 0;  // this run's station number 1..9; 0 while log-in has failed
 };
 
 }  // namespace skelbo2::core

@@ -175,7 +175,7 @@ TEST_F(AppFlowTest, StaleSlotsAreResetWhenTheTableIsFree) {
   EXPECT_EQ(Slots(), "1000000000");
   EXPECT_TRUE(app::OpenTables());
   EXPECT_EQ(tables::Areas().current(), 2);
-  EXPECT_EQ(runtime_->Get<core::ProgramValues>().period_dir, "22\\03");
+  EXPECT_EQ(tables::Areas().Current()->name(), "22\\03\\as.dbf");  // the period's table
   EXPECT_NE(screen().RowUtf8(17).find("PROSZE CZEKAC"), std::string::npos);
 }
 
