@@ -12,7 +12,7 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/env_wrapper.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -68,7 +68,7 @@ class OutputTest : public ::testing::Test {
     print::SetPrinterFile("");
   }
 
-  testkit::ScopedTempDir temp_{"skelbo2-output", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder temp_{"skelbo2-output", testkit::TempFolder::Enter::kYes};
   CountingEnv env_{platform::Env::Default()};
   core::Runtime runtime_{env_};
   core::RuntimeScope scope_{runtime_};

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <deque>
@@ -24,17 +23,22 @@
 #include "console/headless_session.h"
 #include "core/error.h"
 #include "core/runtime.h"
-#include "print/folder_test_fixture.h"
+#include "testkit/environment.h"
+#include "testkit/temp_folder_test.h"
 #include "print/printer_destination.h"
 #include "print/output.h"
 #include "testkit/private_cupsd.h"
 
 namespace skelbo2::print::testing {
 
-class PrintTest : public FolderTest {
+class PrintTest : public testkit::TempFolderTest {
  protected:
+  PrintTest() : TempFolderTest("skelbo2-print") {}
   void SetUp() override {
-    ::chmod(dir_.c_str(), 0755);
+    // The private print server reads the jobs' files from here.
+    namespace fs = std::filesystem;
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     for (const char* port : {"LPT1", "LPT2", "COM3"}) SetEnv(std::string("SKELBO2_") + port, dir_ + "/" + Lower(port) + ".dev");
     // No server until a test asks for one: nothing answers on this socket.
     SetEnv("CUPS_SERVER", dir_ + "/no-cupsd.sock");
@@ -52,8 +56,7 @@ class PrintTest : public FolderTest {
     session_.reset();
     cups_.reset();
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
+      testkit::SetEnvVar(it->first, it->second);
     }
   }
 
@@ -66,9 +69,8 @@ class PrintTest : public FolderTest {
   }
 
   void SetEnv(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    saved_.emplace_back(name, testkit::GetEnvVar(name));
+    testkit::SetEnvVar(name, value);
   }
 
   static std::string Lower(std::string s) {
@@ -76,12 +78,11 @@ class PrintTest : public FolderTest {
     return s;
   }
   // What a port received.
-  std::string Port(const std::string& port) const { return Get(dir_ + "/" + Lower(port) + ".dev"); }
-  bool PortOpened(const std::string& port) const { return Exists(dir_ + "/" + Lower(port) + ".dev"); }
+  std::string Port(const std::string& port) const { return ReadFileBytes(Path(Lower(port) + ".dev")); }
+  bool PortOpened(const std::string& port) const { return FileExists(Path(Lower(port) + ".dev")); }
 
   platform::HeadlessBackend& backend() { return session_->backend(); }
 
-  const std::string dir_ = temp_.path().string();
   std::unique_ptr<testkit::PrivateCupsd> cups_;
   std::unique_ptr<console::HeadlessSession> session_;
   std::vector<core::ErrorRecord> errors_;

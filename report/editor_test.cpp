@@ -18,7 +18,7 @@
 #include "core/runtime.h"
 #include "print/output.h"
 #include "print/printer_destination.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -69,7 +69,7 @@ class EditTextFileTest : public ::testing::Test {
   // The next step, run when the editor waits for a key and none is scripted.
   void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
 
-  testkit::ScopedTempDir temp_{"skelbo2-editor", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder temp_{"skelbo2-editor", testkit::TempFolder::Enter::kYes};
   std::unique_ptr<console::HeadlessSession> session_;
   std::vector<core::ErrorRecord> errors_;
   std::deque<std::function<void()>> steps_;

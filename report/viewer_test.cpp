@@ -3,7 +3,6 @@
 #include "report/viewer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -15,7 +14,7 @@
 #include "console/headless_session.h"
 #include "core/runtime.h"
 #include "tables/recording_env.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -34,7 +33,7 @@ class ViewerDir : public ::testing::Test {
     std::ofstream(name, std::ios::binary) << bytes;
   }
 
-  testkit::ScopedTempDir temp_{"skelbo2-viewer", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder temp_{"skelbo2-viewer", testkit::TempFolder::Enter::kYes};
 };
 
 TextHandle OpenHandle(const std::string& name) {

@@ -176,3 +176,6 @@ TEST_F(ScaleCopyTest, TheCopyIsOnDiskBeforeItsRenameAndTheFolderAfter) {
 
 }  // namespace
 }  // namespace skelbo2
+
+// Other stations are this executable started again.
+int main(int argc, char** argv) { return skelbo2::testkit::TestMain(argc, argv); }
