@@ -23,8 +23,9 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 # the objects' keys, so that another clone of it reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-# Each stage's settings are its configure preset in CMakePresets.json; the
-# folder given with -B is the preset's unless the environment names another.
+# Each stage's settings are its configure preset in CMakePresets.json, its
+# tests a test preset there, its folder the preset's (CTest 3.25 runs a test
+# preset in its configure preset's folder, whatever --test-dir says).
 
 # Each stage's time, printed at the end (also when a stage fails).
 TIMES=()
@@ -43,17 +44,15 @@ report_times() {
 trap report_times EXIT
 
 unit_stage() {
-  local build=${BUILD_DIR:-build}
-  cmake --preset default -B "$build" "${launcher[@]}" >/dev/null
-  ninja -C "$build"
-  ctest --preset default --test-dir "$build"
+  cmake --preset default "${launcher[@]}" >/dev/null
+  ninja -C build
+  ctest --preset default
 }
 
 asan_stage() {
-  local build=${ASAN_BUILD_DIR:-build-asan}
-  cmake --preset asan -B "$build" "${launcher[@]}" >/dev/null
-  ninja -C "$build"
-  ctest --preset asan --test-dir "$build"
+  cmake --preset asan "${launcher[@]}" >/dev/null
+  ninja -C build-asan
+  ctest --preset asan
 }
 
 if [[ $STAGES == *" unit "* ]]; then stage unit unit_stage; fi

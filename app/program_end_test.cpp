@@ -14,6 +14,7 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "testkit/child_process.h"
+#include "testkit/environment.h"
 #include "testkit/temp_folder.h"
 
 namespace skelbo2 {

@@ -32,19 +32,21 @@ fi
 WINE64=/usr/lib/wine/wine64
 [ -x "$WINE64" ] || WINE64=$(command -v wine64 || command -v wine)
 
-BUILD=${BUILD_WIN_DIR:-build-win}
-LINUX_BUILD=${BUILD_DIR:-build}
+# The presets' folders: CTest 3.25 runs the test preset "wine" in its
+# configure preset's folder, whatever --test-dir says.
+BUILD=build-win
+LINUX_BUILD=build
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # The settings (the toolchain file among them) are the configure preset
 # "windows" in CMakePresets.json.
-cmake --preset windows -B "$BUILD" "${launcher[@]}" >/dev/null
+cmake --preset windows "${launcher[@]}" >/dev/null
 # Everything: the program, keycodes.exe and every test executable.
 ninja -C "$BUILD"
 # The Linux side: the private print server's starter, and the Linux program
 # whose output skelbo2.exe's is compared with.
 if [ ! -f "$LINUX_BUILD/build.ninja" ]; then
-  cmake --preset default -B "$LINUX_BUILD" "${launcher[@]}" >/dev/null
+  cmake --preset default "${launcher[@]}" >/dev/null
 fi
 ninja -C "$LINUX_BUILD" private_cupsd skelbo2 make_sample_company >/dev/null
 
@@ -64,7 +66,7 @@ make_wine_prefix "$LPT1_FILE"
 # Left out on Windows: two table tests read the table file from outside while
 # the program holds it for sole use, which Windows refuses to every reader.
 export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock"
-ctest --preset wine --test-dir "$BUILD"
+ctest --preset wine
 unset GTEST_FILTER
 
 # skelbo2.exe in a terminal, on a sample company; the same company run by the
