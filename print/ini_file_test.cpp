@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 
 #include "print/settings_test_fixture.h"
 
@@ -242,7 +244,8 @@ TEST_F(IniFileTest, FileFoundWithoutRegardToCase) {
   auto ini = IniFile::New("vat.ini");
   ASSERT_TRUE(ini);
   EXPECT_EQ(ini->ReadString("S", "a").text(), "1");
-  EXPECT_FALSE(FileExists("vat.ini"));  // no second, empty file beside it
+  // No second, empty file beside it (on Windows "vat.ini" is the same name).
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator{}), 1);
 }
 
 TEST_F(IniFileTest, UnopenableFileGivesEmptyContents) {

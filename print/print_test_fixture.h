@@ -5,7 +5,8 @@
 // a script (then "Default").
 //
 // A private CUPS server (testkit/private_cupsd.h) is started on demand by
-// Cups(); without it the spooler finds no server and so no printers.
+// Cups() (Linux only); without it the spooler finds no server and so no
+// printers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,7 +28,9 @@
 #include "testkit/temp_folder_test.h"
 #include "print/printer_destination.h"
 #include "print/output.h"
+#ifndef _WIN32
 #include "testkit/private_cupsd.h"
+#endif
 
 namespace skelbo2::print::testing {
 
@@ -54,12 +57,16 @@ class PrintTest : public testkit::TempFolderTest {
   }
   void TearDown() override {
     session_.reset();
+#ifndef _WIN32
     cups_.reset();
+#endif
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       testkit::SetEnvVar(it->first, it->second);
     }
   }
 
+#ifndef _WIN32
+  // The private print server is a Linux program of the test kit (libcups).
   testkit::PrivateCupsd& Cups() {
     if (!cups_) {
       cups_ = std::make_unique<testkit::PrivateCupsd>();
@@ -67,6 +74,7 @@ class PrintTest : public testkit::TempFolderTest {
     }
     return *cups_;
   }
+#endif
 
   void SetEnv(const std::string& name, const std::string& value) {
     saved_.emplace_back(name, testkit::GetEnvVar(name));
@@ -83,7 +91,9 @@ class PrintTest : public testkit::TempFolderTest {
 
   platform::HeadlessBackend& backend() { return session_->backend(); }
 
+#ifndef _WIN32
   std::unique_ptr<testkit::PrivateCupsd> cups_;
+#endif
   std::unique_ptr<console::HeadlessSession> session_;
   std::vector<core::ErrorRecord> errors_;
   std::deque<core::ErrorAnswer> answers_;
