@@ -269,7 +269,8 @@ TEST_F(OutputTest, DeviceNamesGoToTheInstalledOpener) {
   print::SetPrinterFile("");
   EXPECT_TRUE(closed);
   EXPECT_EQ(got, "\r\nx");
-  EXPECT_FALSE(fs::exists("lpt1.prn"));
+  // Not listed in the folder (on Windows "lpt1.prn" names the device itself).
+  for (const auto& entry : fs::directory_iterator(".")) EXPECT_NE(entry.path().filename().string(), "lpt1.prn");
 
   // After an empty name the default printer opens when printer output is next switched on.
   print::SetPrinterOutput(false);

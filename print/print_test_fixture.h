@@ -87,7 +87,14 @@ class PrintTest : public testkit::TempFolderTest {
   }
   // What a port received.
   std::string Port(const std::string& port) const { return ReadFileBytes(Path(Lower(port) + ".dev")); }
-  bool PortOpened(const std::string& port) const { return FileExists(Path(Lower(port) + ".dev")); }
+  bool PortOpened(const std::string& port) const { return Listed(Lower(port) + ".dev"); }
+  // Whether the folder lists the name (without regard to case). Not merely
+  // FileExists: on Windows "lpt1.dev" names the device LPT1 in every folder.
+  bool Listed(const std::string& name) const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      if (Lower(entry.path().filename().string()) == Lower(name)) return true;
+    return false;
+  }
 
   platform::HeadlessBackend& backend() { return session_->backend(); }
 

@@ -330,11 +330,13 @@ class AfterLongNameTest : public ViewerCommandsTest,
  protected:
   static constexpr const char* kLongAnswer = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx";
   // Every file below "txt", by its path.
+  // The copies' names in lower case: Windows keeps a name as the program
+  // wrote it, Linux's host names are lower case.
   static std::vector<std::string> TextCopies() {
     std::vector<std::string> files;
     if (!fs::exists("txt")) return files;
     for (const auto& e : fs::recursive_directory_iterator("txt"))
-      if (e.is_regular_file()) files.push_back(e.path().generic_string());
+      if (e.is_regular_file()) files.push_back(Lower(e.path().generic_string()));
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -549,7 +551,8 @@ TEST_F(ViewerCommandsTest, AltESendsThePdfWithTheExactArgumentsAndEndsTheViewer)
   Type("DOWOD");  // the PDF's name
   View();         // no Esc scripted: the command ends the viewer
   EXPECT_EQ(ReadFileBytes("args.txt"),
-            "text.txt\n-to\njan@sklep.pl\n-server\nsmtp.sklep.pl\n-subject\nDowod ...\n-attach\npdf/dowod.pdf\n");
+            "text.txt\n-to\njan@sklep.pl\n-server\nsmtp.sklep.pl\n-subject\nDowod ...\n-attach\n" +
+                core::rt().env().MapName("PDF\\DOWOD.PDF") + "\n");
   EXPECT_EQ(ReadFileBytes("text.txt"), "FakturaPozdrawiam" + std::string(33, ' ') + "\r\n");
   EXPECT_EQ(ReadFileBytes("pdf/dowod.pdf").substr(0, 5), "%PDF-");
   EXPECT_TRUE(print::ConsoleOutput());

@@ -65,7 +65,13 @@ make_wine_prefix "$LPT1_FILE"
 
 # Left out on Windows: two table tests read the table file from outside while
 # the program holds it for sole use, which Windows refuses to every reader.
-export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock"
+# Four printing cases read what reached LPT1, a file of the test on Linux
+# (SKELBO2_LPT1); on Windows LPT1 is the machine's device, here one file of
+# the prefix that every test program writes at once.
+export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock\
+:ViewerCommandsTest.AltF5PrintsTheRangeWithTheCondensedSetUpAndGoesToTheTop\
+:ViewerCommandsTest.AltF5ForAPackardPrinterSendsTheLinesFindLineRangeFinds\
+:ViewerCommandsTest.CtrlF5PrintsAfterTheBlankLines:EditorF5Test.TextWithoutFinalCrLfIsSavedExactlyAndPrinted"
 ctest --preset wine
 unset GTEST_FILTER
 
