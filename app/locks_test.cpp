@@ -145,3 +145,6 @@ TEST_F(LocksTest, NoTableInTheAreaIsAFailureNotACrash) {
 
 }  // namespace
 }  // namespace skelbo2::app
+
+// Other stations are this executable started again.
+int main(int argc, char** argv) { return skelbo2::testkit::TestMain(argc, argv); }

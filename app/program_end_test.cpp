@@ -3,7 +3,6 @@
 #include "app/program_end.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +14,8 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "testkit/child_process.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/environment.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2 {
 namespace {
@@ -65,7 +65,7 @@ class QuitNetDeathTest : public ::testing::Test {
     session.backend().SetIdleHook([&session] { session.backend().PushKey('q'); });
     app::InstallQuitNet();
   }
-  std::optional<testkit::ScopedTempDir> temp_;
+  std::optional<testkit::TempFolder> temp_;
   fs::path old_, dir_;
 };
 

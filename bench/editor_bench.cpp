@@ -23,7 +23,7 @@
 #include "console/memo_widget.h"
 #include "print/output.h"
 #include "report/editor.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 using namespace skelbo2;
 
@@ -92,7 +92,7 @@ class BenchDir {
   BenchDir() { std::ofstream("big.txt", std::ios::binary) << Text(kTenMegabytes / 64); }
 
  private:
-  testkit::ScopedTempDir dir_{"skelbo2-editor-bench", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder dir_{"skelbo2-editor-bench", testkit::TempFolder::Enter::kYes};
 };
 
 void BM_EditorOpenAndLeave(benchmark::State& state) {

@@ -42,7 +42,7 @@
 #include "tables/work_areas.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ const Company& Build(Shop shop) {
   auto it = built.find(shop);
   if (it != built.end()) return it->second;
   Company c;
-  static std::deque<testkit::ScopedTempDir> folders;  // removed at exit
+  static std::deque<testkit::TempFolder> folders;  // removed at exit
   c.dir = folders.emplace_back("skelbo2-export-bench").path().string();
   const std::vector<testkit::Article> articles =
       shop == kMost ? MostQualify(Articles()) : testkit::SampleArticles(Articles());

@@ -7,13 +7,13 @@
 
 #include "core/runtime.h"
 #include "pdf/pdf_document.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 using namespace skelbo2;
 
 static void BM_ConvertReport(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
-  testkit::ScopedTempDir dir("skelbo2-pdf-bench", testkit::ScopedTempDir::Enter::kYes);
+  testkit::TempFolder dir("skelbo2-pdf-bench", testkit::TempFolder::Enter::kYes);
   {
     std::ofstream out("in.txt", std::ios::binary);
     for (int i = 0; i < pages * 60; ++i)

@@ -20,7 +20,7 @@
 #include "console/headless_session.h"
 #include "platform/page_printer.h"
 #include "print/escape_rendering.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 using namespace skelbo2;
 namespace fs = std::filesystem;
@@ -70,7 +70,7 @@ bool RenderToPdf(const std::string& report, const std::string& pdf) {
 void BM_RenderReport(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
   const bool with_reference = state.range(1) != 0;
-  testkit::ScopedTempDir folder("skelbo2-render-bench");
+  testkit::TempFolder folder("skelbo2-render-bench");
   const fs::path& dir = folder.path();
   const std::string report = (dir / "raport.txt").string();
   WriteReport(report, pages);

@@ -25,7 +25,7 @@
 #include "tables/work_areas.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/ntx_writer.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ const Fixture& Build(uint32_t records) {
   auto it = built.find(records);
   if (it != built.end()) return it->second;
   Fixture f;
-  static std::deque<testkit::ScopedTempDir> folders;  // removed at exit
+  static std::deque<testkit::TempFolder> folders;  // removed at exit
   f.dir = folders.emplace_back("skelbo2-bench").path().string();
 
   // Record r carries code perm[r]: key order differs from record order.

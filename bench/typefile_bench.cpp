@@ -22,7 +22,7 @@
 #include "console/headless_session.h"
 #include "print/typefile.h"
 #include "print/output.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 extern char** environ;
 
@@ -34,7 +34,7 @@ constexpr size_t kReportBytes = 100u * 1000 * 1000;
 
 // The folder with the report, built once, the current directory; removed at exit.
 const std::string& Folder() {
-  static const testkit::ScopedTempDir folder("skelbo2-typefile-bench", testkit::ScopedTempDir::Enter::kYes);
+  static const testkit::TempFolder folder("skelbo2-typefile-bench", testkit::TempFolder::Enter::kYes);
   static const std::string dir = [] {
     std::string d = folder.path().string();
     std::ofstream out(d + "/report.txt", std::ios::binary);

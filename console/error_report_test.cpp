@@ -3,7 +3,6 @@
 #include "console/error_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -15,7 +14,7 @@
 #include "console/headless_session.h"
 #include "core/error_log.h"
 #include "core/runtime.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -93,7 +92,7 @@ class ErrorReportTest : public ::testing::Test {
   console::HeadlessSession s_;
   std::deque<int> keys_;
   std::vector<std::string> screens_;
-  testkit::ScopedTempDir temp_{"error_report", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder temp_{"error_report", testkit::TempFolder::Enter::kYes};
   const fs::path dir_ = temp_.path();
 };
 

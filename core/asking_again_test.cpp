@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::core {
 namespace {
@@ -89,7 +89,7 @@ TEST(AskingAgainTest, WhileUnwindingAFailureGivesUpWithoutAsking) {
 
 class OpenAskingAgainTest : public ::testing::Test {
  protected:
-  testkit::ScopedTempDir dir_{"open-asking", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder dir_{"open-asking", testkit::TempFolder::Enter::kYes};
   platform::Env& env_ = platform::Env::Default();
 };
 

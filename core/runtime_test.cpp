@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "testkit/environment.h"
 
 using namespace skelbo2::core;
 
@@ -74,16 +77,13 @@ TEST(SuiteValues, CalculatorValuesFromTheEnvironment) {
       {"12x", nullptr, 30, ""},
   };
   for (const Case& c : cases) {
-    if (c.column_text) ::setenv("LX_KALK", c.column_text, 1);
-    else ::unsetenv("LX_KALK");
-    if (c.memory_text) ::setenv("M_KALK", c.memory_text, 1);
-    else ::unsetenv("M_KALK");
+    auto value = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
+    skelbo2::testkit::ScopedEnvVar column("LX_KALK", value(c.column_text));
+    skelbo2::testkit::ScopedEnvVar memory("M_KALK", value(c.memory_text));
     SuiteValues v = SuiteValues::FromEnv(skelbo2::platform::Env::Default());
     EXPECT_EQ(v.calculator_column, c.column) << (c.column_text ? c.column_text : "(absent)");
     EXPECT_EQ(v.calculator_memory, c.memory) << (c.memory_text ? c.memory_text : "(absent)");
   }
-  ::unsetenv("LX_KALK");
-  ::unsetenv("M_KALK");
 }
 
 TEST(Runtime, StatesGoInReverseOrderAndADestructorNeverSeesADestroyedState) {

@@ -13,7 +13,7 @@
 #include "console/headless_session.h"
 #include "core/error.h"
 #include "core/runtime.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 // Stops the run with the failed condition; libFuzzer then saves the input.
 #define FUZZ_CHECK(cond)                                                                   \
@@ -28,7 +28,7 @@ namespace skelbo2::fuzz {
 
 // A private temporary folder, the current directory for the whole run.
 inline void EnterWorkDir() {
-  static testkit::ScopedTempDir dir("skelbo2-fuzz", testkit::ScopedTempDir::Enter::kYes);
+  static testkit::TempFolder dir("skelbo2-fuzz", testkit::TempFolder::Enter::kYes);
 }
 
 inline std::string_view Bytes(const uint8_t* data, size_t size) {

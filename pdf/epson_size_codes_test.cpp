@@ -33,15 +33,15 @@ TEST(EpsonSizeCodes, LinesRewrittenFromTheFirstSpacingCode) {
   EXPECT_EQ(RewriteSizeCodes("plain", on), "plain");
 }
 
-class EpsonSizeCodesFile : public testing::TempDirTest {};
+class EpsonSizeCodesFile : public testing::PdfFolderTest {};
 
 TEST_F(EpsonSizeCodesFile, CopyRewritesEveryLineAndEndsItWithCrLf) {
-  Write("src.txt", "a\r\n\x1b\x33\x1e\x1b!!B\r\nlast");
+  WriteFileBytes("src.txt", "a\r\n\x1b\x33\x1e\x1b!!B\r\nlast");
   CopyRewritingSizeCodes("SRC.TXT", "DST.TXT");
-  EXPECT_EQ(Read("dst.txt"), "a\r\n" + std::string(kBigFont) + "B\r\nlast\r\n");
+  EXPECT_EQ(ReadFileBytes("dst.txt"), "a\r\n" + std::string(kBigFont) + "B\r\nlast\r\n");
   // A missing source leaves an empty target; an old target is replaced.
   CopyRewritingSizeCodes("MISSING.TXT", "DST.TXT");
-  EXPECT_EQ(Read("dst.txt"), "");
+  EXPECT_EQ(ReadFileBytes("dst.txt"), "");
   // A target that cannot be created is passed over quietly.
   CopyRewritingSizeCodes("SRC.TXT", "NODIR\\DST.TXT");
   EXPECT_FALSE(std::filesystem::exists("nodir"));

@@ -81,13 +81,13 @@ Structure CheckStructure(const std::string& pdf) {
   return s;
 }
 
-class PdfDocumentTest : public testing::TempDirTest {
+class PdfDocumentTest : public testing::PdfFolderTest {
  protected:
   // Converts bytes as report "IN.TXT" into "PDF\<name>.PDF" and returns the document.
   std::string Convert(const std::string& report, const std::string& name = "OUT") {
-    Write("in.txt", report);
+    WriteFileBytes("in.txt", report);
     EXPECT_EQ(WritePdfDocument("IN.TXT", name, 1), "PDF\\" + name + ".PDF");
-    return Read(runtime_.env().MapName("PDF\\" + name + ".PDF"));
+    return ReadFileBytes(runtime_.env().MapName("PDF\\" + name + ".PDF"));
   }
   static std::string Lines(int n, const std::string& prefix = "line ") {
     std::string s;
@@ -208,7 +208,7 @@ TEST_F(PdfDocumentTest, AccentsBracesAndBackslashesReadBack) {
 TEST_F(PdfDocumentTest, LogoOnPageOneAndInEveryPagesResources) {
   std::string logo(659 * 144 * 3, '\x40');
   logo += '\x1A';  // an end-of-file byte is not part of the image
-  Write("logo.data", logo);
+  WriteFileBytes("logo.data", logo);
   std::string pdf = Convert(Lines(61));
   CheckStructure(pdf);
   const std::string commands = "1. 0. 0. 1. 10. 684. cm\nq\n1 0 0 1 0 30 cm\n580 0 0 127 0 0 cm\n/X2 Do\nQ\n";
@@ -256,7 +256,7 @@ TEST_F(PdfDocumentTest, RenderedPageIsA4) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string png;
   for (const auto& e : std::filesystem::directory_iterator("."))
-    if (e.path().extension() == ".png") png = Read(e.path().string());
+    if (e.path().extension() == ".png") png = ReadFileBytes(e.path().string());
   ASSERT_GT(png.size(), 24u);
   auto be32 = [&](size_t at) {
     return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
@@ -267,7 +267,7 @@ TEST_F(PdfDocumentTest, RenderedPageIsA4) {
 }
 
 TEST_F(PdfDocumentTest, CreateErrorForAFolderThatDoesNotExist) {
-  Write("in.txt", "x\r\n");
+  WriteFileBytes("in.txt", "x\r\n");
   std::vector<core::ErrorRecord> raised;
   runtime_.set_error_handler([&](const core::ErrorRecord& e) {
     raised.push_back(e);
@@ -286,10 +286,10 @@ TEST_F(PdfDocumentTest, CreateErrorForAFolderThatDoesNotExist) {
 
 TEST_F(PdfDocumentTest, RobReportsAreRewrittenFirst) {
   std::filesystem::create_directory("rob");
-  Write("rob/wydruk01.prn", "\x1b\x33\x1e\x1b!!DUZY\r\nmaly\r\n");
+  WriteFileBytes("rob/wydruk01.prn", "\x1b\x33\x1e\x1b!!DUZY\r\nmaly\r\n");
   EXPECT_EQ(WritePdfDocument("ROB\\WYDRUK01.PRN", "W", 3), "PDF\\W.PDF");
-  EXPECT_EQ(Read("rob/pdf03.txt"), std::string(kBigFont) + "DUZY\r\nmaly\r\n");
-  std::string pdf = Read("pdf/w.pdf");
+  EXPECT_EQ(ReadFileBytes("rob/pdf03.txt"), std::string(kBigFont) + "DUZY\r\nmaly\r\n");
+  std::string pdf = ReadFileBytes("pdf/w.pdf");
   EXPECT_NE(pdf.find(Obj("/F1", 16, "22", 820, "DUZY") + Obj("/F1", 16, "22", 807, "maly")), std::string::npos);
   ExpectValid(Host("PDF\\W.PDF"));
 

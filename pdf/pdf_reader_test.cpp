@@ -9,10 +9,10 @@
 namespace skelbo2::pdf {
 namespace {
 
-class LineReaderTest : public testing::TempDirTest {
+class LineReaderTest : public testing::PdfFolderTest {
  protected:
   std::vector<std::string> Lines(const std::string& bytes) {
-    Write("in.txt", bytes);
+    WriteFileBytes("in.txt", bytes);
     auto f = platform::Env::Default().Open("in.txt", {});
     EXPECT_TRUE(f.ok());
     LineReader r(f->get());

@@ -10,10 +10,10 @@
 namespace skelbo2::pdf {
 namespace {
 
-class PdfEntryTest : public testing::TempDirTest {
+class PdfEntryTest : public testing::PdfFolderTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    PdfFolderTest::SetUp();
     auto& screen = runtime_.Get<PdfScreen>();
     screen.ask_name = [this](std::string field) {
       offered.push_back(field);
@@ -32,7 +32,7 @@ class PdfEntryTest : public testing::TempDirTest {
 
 TEST_F(PdfEntryTest, NameFromThePromptOrTheDefault) {
   std::filesystem::create_directory("rob");
-  Write("rob/wydruk07.prn", "abc\r\n");
+  WriteFileBytes("rob/wydruk07.prn", "abc\r\n");
   typed = "  faktura 12    ";
   EXPECT_EQ(ExportPdf("rob\\wydruk07.prn", 1), "PDF\\faktura 12.PDF");
   EXPECT_EQ(offered, std::vector<std::string>{std::string(30, ' ')});
@@ -58,13 +58,13 @@ TEST_F(PdfEntryTest, MissingReportDoesNothing) {
 
 TEST_F(PdfEntryTest, RequestMarkerGivesOneDocumentPerRequest) {
   std::filesystem::create_directory("dibalrms");
-  Write("dibalrms/tx.txt", "0001ABC\r\n0002DEF\r\n");
+  WriteFileBytes("dibalrms/tx.txt", "0001ABC\r\n0002DEF\r\n");
   typed = "SKALA";
 
   EXPECT_EQ(RequestMarkerName(1), "PDF01.TXT");
   EXPECT_EQ(RequestMarkerName(9), "PDF09.TXT");
   EXPECT_TRUE(WriteRequestMarker("DIBALRMS\\TX.TXT", 2));
-  EXPECT_EQ(Read("pdf02.txt"), "0001ABC\r\n0002DEF\r\n");
+  EXPECT_EQ(ReadFileBytes("pdf02.txt"), "0001ABC\r\n0002DEF\r\n");
 
   // Not enabled at this workstation: the marker stays, nothing is made.
   EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 2), "");
@@ -72,7 +72,7 @@ TEST_F(PdfEntryTest, RequestMarkerGivesOneDocumentPerRequest) {
 
   for (const char* enabling : {"PDF.TXT", "QVEND4_C.EXE"}) {
     std::filesystem::remove_all("pdf");
-    Write(runtime_.env().MapName(enabling), "");
+    WriteFileBytes(runtime_.env().MapName(enabling), "");
     ASSERT_TRUE(WriteRequestMarker("DIBALRMS\\TX.TXT", 2));
     EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 1), "");  // another station's marker
     EXPECT_EQ(ConvertRequested("DIBALRMS\\TX.TXT", 2), "PDF\\SKALA.PDF") << enabling;
@@ -87,11 +87,11 @@ TEST_F(PdfEntryTest, RequestMarkerGivesOneDocumentPerRequest) {
 }
 
 TEST_F(PdfEntryTest, MarkerCopyKeepsAnUnterminatedLastLine) {
-  Write("r.txt", "a\r\nxy");
+  WriteFileBytes("r.txt", "a\r\nxy");
   EXPECT_TRUE(WriteRequestMarker("R.TXT", 1));
-  EXPECT_EQ(Read("pdf01.txt"), "a\r\nxy\r\n");
+  EXPECT_EQ(ReadFileBytes("pdf01.txt"), "a\r\nxy\r\n");
   EXPECT_TRUE(WriteRequestMarker("MISSING.TXT", 1));
-  EXPECT_EQ(Read("pdf01.txt"), "");
+  EXPECT_EQ(ReadFileBytes("pdf01.txt"), "");
 }
 
 // A marker cut by a full disk would stand for a request, and its cut copy of
@@ -99,8 +99,8 @@ TEST_F(PdfEntryTest, MarkerCopyKeepsAnUnterminatedLastLine) {
 TEST_F(PdfEntryTest, AMarkerTheDiskCannotHoldWholeIsNoRequest) {
   std::string report;
   for (int i = 0; i < 20000; ++i) report += "wiersz " + std::to_string(i) + "\r\n";
-  Write("r.txt", report);
-  Write("pdf.txt", "");  // PDF output enabled
+  WriteFileBytes("r.txt", report);
+  WriteFileBytes("pdf.txt", "");  // PDF output enabled
   testkit::FullDiskEnv full(env_, "PDF01", 100000);
   core::Runtime runtime(full);
   core::RuntimeScope scope(runtime);
@@ -120,7 +120,7 @@ namespace {
 
 // The real prompt on the headless console: typed name, Esc, and the screen given back.
 TEST(PdfPrompt, TypedNameOrEscAndTheScreenComesBack) {
-  testkit::ScopedTempDir dir("skelbo2-pdf-prompt", testkit::ScopedTempDir::Enter::kYes);
+  testkit::TempFolder dir("skelbo2-pdf-prompt", testkit::TempFolder::Enter::kYes);
   console::HeadlessSession session;
   std::ofstream("tx.txt", std::ios::binary) << "0001ABC\r\n";
   console::WriteAt(3, 4, "viewer text");

@@ -6,29 +6,44 @@
 #include <stdio.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/env_wrapper.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder_test.h"
 
 namespace skelbo2::pdf::testing {
 
 // What a shell command writes to its standard output.
 inline std::string RunTool(const std::string& command) {
+#ifdef _WIN32
+  FILE* p = ::_popen(command.c_str(), "rb");
+#else
+  FILE* p = ::popen(command.c_str(), "r");
+#endif
   std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = ::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = ::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+#ifdef _WIN32
+  ::_pclose(p);
+#else
+  ::pclose(p);
+#endif
   return out;
 }
 
-inline bool HaveTool(const std::string& tool) { return !RunTool("command -v " + tool).empty(); }
+// The PDF tools (qpdf, poppler's) are Linux programs: a Windows build checks
+// its documents without them.
+inline bool HaveTool(const std::string& tool) {
+#ifdef _WIN32
+  (void)tool;
+  return false;
+#else
+  return !RunTool("command -v " + tool).empty();
+#endif
+}
 
 // qpdf finds no fault in the document at host path `path`.
 inline ::testing::AssertionResult PassesQpdfCheck(const std::string& path) {
@@ -48,21 +63,12 @@ class FixedTimeEnv : public platform::EnvWrapper {
   platform::LocalTime Now() override { return now; }
 };
 
-// Works in a fresh temporary folder, the current directory while the test runs.
-class TempDirTest : public ::testing::Test {
+// Works in a fresh temporary folder, the current directory while the test
+// runs; its files are read and written by their host names (lower case).
+class PdfFolderTest : public testkit::TempFolderTest {
  protected:
-  // Files are read and written here by their host names (lower case).
-  static void Write(const std::string& host_name, const std::string& bytes) {
-    std::ofstream(host_name, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& host_name) {
-    std::ifstream in(host_name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  PdfFolderTest() : TempFolderTest("skelbo2-pdf") {}
 
-  testkit::ScopedTempDir temp_{"skelbo2-pdf", testkit::ScopedTempDir::Enter::kYes};
   FixedTimeEnv env_{platform::Env::Default()};
   core::Runtime runtime_{env_};
   core::RuntimeScope scope_{runtime_};

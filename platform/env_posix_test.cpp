@@ -17,7 +17,7 @@
 
 #include "platform/env.h"
 #include "platform/lock_offsets.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2::platform;
@@ -29,7 +29,7 @@ class EnvTest : public ::testing::Test {
   void SetUp() override { std::ofstream("FIRMA.DBF") << "0123456789"; }
   Env& env() { return Env::Default(); }
 
-  skelbo2::testkit::ScopedTempDir temp_{"skelbo2-env", skelbo2::testkit::ScopedTempDir::Enter::kYes};
+  skelbo2::testkit::TempFolder temp_{"skelbo2-env", skelbo2::testkit::TempFolder::Enter::kYes};
 };
 
 // A write that gets part of its bytes out and then no more fails with the

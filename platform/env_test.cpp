@@ -15,7 +15,7 @@
 #include "platform/lock_offsets.h"
 #include "testkit/child_process.h"
 #include "testkit/other_station.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2::platform;
@@ -33,13 +33,13 @@ std::string Slurp(const fs::path& path) {
 
 class EnvContractTest : public ::testing::Test {
  protected:
-  EnvContractTest() : dir_("skelbo2_env", skelbo2::testkit::ScopedTempDir::Enter::kYes) {
+  EnvContractTest() : dir_("skelbo2_env", skelbo2::testkit::TempFolder::Enter::kYes) {
     std::ofstream("FIRMA.DBF", std::ios::binary) << "0123456789";
   }
   Env& env() { return Env::Default(); }
   static std::string N(uint64_t v) { return std::to_string(v); }
 
-  skelbo2::testkit::ScopedTempDir dir_;
+  skelbo2::testkit::TempFolder dir_;
 };
 
 TEST_F(EnvContractTest, SharedBesideSharedExclusiveRefused) {

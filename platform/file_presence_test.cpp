@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::platform {
 namespace {
@@ -19,7 +19,7 @@ class FileExistsTolerantTest : public ::testing::Test {
   }
   bool Exists(std::string_view name) { return FileExistsTolerant(Env::Default(), name); }
 
-  testkit::ScopedTempDir temp_{"skelbo2-filex", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder temp_{"skelbo2-filex", testkit::TempFolder::Enter::kYes};
 };
 
 TEST_F(FileExistsTolerantTest, ToleratesBlanksAndCaseButNotDirectories) {

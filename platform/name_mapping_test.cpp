@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using skelbo2::platform::FoldName;
@@ -33,8 +33,8 @@ class NameMappingTest : public ::testing::Test {
     };
   }
   // The company folder is the current directory; drive C: is a folder of its own.
-  skelbo2::testkit::ScopedTempDir company_{"skelbo2-names", skelbo2::testkit::ScopedTempDir::Enter::kYes};
-  skelbo2::testkit::ScopedTempDir drive_c_{"skelbo2-drive-c"};
+  skelbo2::testkit::TempFolder company_{"skelbo2-names", skelbo2::testkit::TempFolder::Enter::kYes};
+  skelbo2::testkit::TempFolder drive_c_{"skelbo2-drive-c"};
   std::map<std::string, std::string> vars_;
 };
 

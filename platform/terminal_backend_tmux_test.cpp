@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ class Tmux {
   }
 
  private:
-  skelbo2::testkit::ScopedTempDir dir_{"skelbo2-kc"};
+  skelbo2::testkit::TempFolder dir_{"skelbo2-kc"};
   std::string socket_;
 };
 

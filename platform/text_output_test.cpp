@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::platform {
 namespace {
@@ -114,7 +114,7 @@ class StdoutToFile {
 // output is not a console: Linux keeps the bytes, Windows writes them with
 // its text files' line ends.
 TEST(TextOutputTest, StandardOutputThatIsAFileGetsTheBytes) {
-  testkit::ScopedTempDir dir{"skelbo2-text"};
+  testkit::TempFolder dir{"skelbo2-text"};
   const std::string path = dir.Path("out.txt");
   bool written = false;
   {

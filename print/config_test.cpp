@@ -9,25 +9,16 @@
 #include "console/console.h"
 #include "console/headless_session.h"
 #include "print/settings_test_fixture.h"
+#include "testkit/environment.h"
 
 namespace skelbo2::print {
 namespace {
 
 // Sets or unsets COMPUTERNAME for one test and puts the old value back.
-class ComputerName {
+class ComputerName : public testkit::ScopedEnvVar {
  public:
-  explicit ComputerName(const char* value) {
-    if (const char* old = std::getenv("COMPUTERNAME")) old_ = old;
-    if (value) ::setenv("COMPUTERNAME", value, 1);
-    else ::unsetenv("COMPUTERNAME");
-  }
-  ~ComputerName() {
-    if (old_) ::setenv("COMPUTERNAME", old_->c_str(), 1);
-    else ::unsetenv("COMPUTERNAME");
-  }
-
- private:
-  std::optional<std::string> old_;
+  explicit ComputerName(const char* value)
+      : ScopedEnvVar("COMPUTERNAME", value ? std::optional<std::string>(value) : std::nullopt) {}
 };
 
 class ConfigTest : public testing::SettingsDirTest {};
@@ -84,7 +75,7 @@ TEST_F(ConfigTest, LookupCases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Put("vat.ini", c.file);
+    WriteFileBytes("vat.ini", c.file);
     ComputerName computer(c.computer);
     EXPECT_EQ(GetCfgValue(c.setting), c.expected);
   }
@@ -92,23 +83,23 @@ TEST_F(ConfigTest, LookupCases) {
 
 TEST_F(ConfigTest, ExplicitSectionReplacesComputerName) {
   ComputerName computer("KASA1");
-  Put("vat.ini", "[KASA1]\r\nPrinterName=ONE\r\n[kasa2]\r\nPrinterName=TWO\r\n");
+  WriteFileBytes("vat.ini", "[KASA1]\r\nPrinterName=ONE\r\n[kasa2]\r\nPrinterName=TWO\r\n");
   EXPECT_EQ(GetCfgValue("PRINTERNAME", "KASA2").text(), "TWO");
   EXPECT_EQ(GetCfgValue("PRINTERNAME").text(), "ONE");
 }
 
 TEST_F(ConfigTest, EveryCallReadsTheFileAfresh) {
   ComputerName computer("K");
-  ASSERT_FALSE(Exists("vat.ini"));
+  ASSERT_FALSE(FileExists("vat.ini"));
   EXPECT_TRUE(GetCfgValue("PRINTERNAME").is_nil());
-  ASSERT_TRUE(Exists("vat.ini"));  // the first lookup created it, empty
-  EXPECT_EQ(Get("vat.ini"), "");
-  Put("vat.ini", "[System]\r\nPrinterName=HP\r\n");  // another station changes it
+  ASSERT_TRUE(FileExists("vat.ini"));  // the first lookup created it, empty
+  EXPECT_EQ(ReadFileBytes("vat.ini"), "");
+  WriteFileBytes("vat.ini", "[System]\r\nPrinterName=HP\r\n");  // another station changes it
   EXPECT_EQ(GetCfgValue("PRINTERNAME").text(), "HP");
 }
 
 TEST_F(ConfigTest, ConfigOperations) {
-  Put("vat.ini", "[System]\r\nPrinterName=HP\r\n[KASA1]\r\nPrinterType=LPT\r\n");
+  WriteFileBytes("vat.ini", "[System]\r\nPrinterName=HP\r\n[KASA1]\r\nPrinterType=LPT\r\n");
   Config config;
   EXPECT_EQ(config.file_name(), "vat.ini");
   EXPECT_TRUE(config.IsSection("kasa1"));
@@ -122,12 +113,12 @@ TEST_F(ConfigTest, ConfigOperations) {
   EXPECT_EQ(config.ini_file().ReadString("KASA1", "Mode").text(), "X");
   EXPECT_TRUE(config.SaveValue("KASA2", "COM1_PORT", core::Value::Num(9100)).is_nil());
   EXPECT_EQ(config.ReadValue("KASA2", "COM1_PORT"), core::Value::Num(9100));
-  EXPECT_EQ(Get("vat.ini"), "[System]\r\nPrinterName=HP\r\n[KASA1]\r\nPrinterType=LPT\r\n");
+  EXPECT_EQ(ReadFileBytes("vat.ini"), "[System]\r\nPrinterName=HP\r\n[KASA1]\r\nPrinterType=LPT\r\n");
 
   EXPECT_TRUE(config.DeleteSection("KASA2"));
   config.DeleteValue("KASA1", "PRINTERTYPE");  // validates only
   EXPECT_TRUE(config.Commit());
-  EXPECT_EQ(Get("vat.ini"),
+  EXPECT_EQ(ReadFileBytes("vat.ini"),
             "[System]\r\nPrinterName=HP\r\n\r\n"
             "[KASA1]\r\nPrinterType=LPT\r\nPrinterName=EPSON\r\nMode=X\r\n\r\n");
 }

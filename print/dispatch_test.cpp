@@ -73,8 +73,8 @@ TEST_P(WaysTest, PrintsWhereTheTableSays) {
   ASSERT_TRUE(Cups().AddQueue("Biuro", true));
   ASSERT_TRUE(Cups().AddQueue("HP"));
   ASSERT_TRUE(Cups().AddQueue("ELTRON"));
-  Put(c.file, kReport);
-  if (c.vat) Put("vat.ini", c.vat);
+  WriteFileBytes(c.file, kReport);
+  if (c.vat) WriteFileBytes("vat.ini", c.vat);
   console::SetLastKey(c.last_key);
   EXPECT_EQ(PrintTextFile(c.file, c.first, c.last), c.result);
 
@@ -101,7 +101,7 @@ TEST_P(WaysTest, PrintsWhereTheTableSays) {
     }
   }
   if (c.print_file) {
-    EXPECT_EQ(Get(c.print_file), c.bytes);
+    EXPECT_EQ(ReadFileBytes(c.print_file), c.bytes);
   }
   EXPECT_TRUE(errors_.empty());
 }
@@ -114,12 +114,12 @@ using DispatchTest = testing::PrintTest;
 TEST_F(DispatchTest, LabelFileCreatesAMissingSettingsFileAndGivesTheSpoolersCode) {
   console::SetLastKey('x');
   EXPECT_EQ(PrintTextFile("brak_ELTRON.txt"), core::Value::Num(-2));  // no server, no queue
-  EXPECT_TRUE(Exists("vat.ini"));
+  EXPECT_TRUE(FileExists("vat.ini"));
 }
 
 TEST_F(DispatchTest, DefaultWithoutADefaultPrinterGoesWherePrnGoes) {
-  Put("raport.txt", kReport);
-  Put("vat.ini", "[System]\r\nPrinterName=DEFAULT\r\n");
+  WriteFileBytes("raport.txt", kReport);
+  WriteFileBytes("vat.ini", "[System]\r\nPrinterName=DEFAULT\r\n");
   console::SetLastKey('x');
   EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_EQ(Port("LPT1"), "\r\n" + kReport);
@@ -128,19 +128,19 @@ TEST_F(DispatchTest, DefaultWithoutADefaultPrinterGoesWherePrnGoes) {
 
 TEST_F(DispatchTest, Win32TypeRendersAndNeverSendsRawBytes) {
   ASSERT_TRUE(Cups().AddQueue("HP", true));
-  Put("raport.txt", kReport);
-  Put("vat.ini", "[System]\r\nPrinterName=HP\r\nPrinterType=WIN32\r\n");
+  WriteFileBytes("raport.txt", kReport);
+  WriteFileBytes("vat.ini", "[System]\r\nPrinterName=HP\r\nPrinterType=WIN32\r\n");
   console::SetLastKey('x');
   backend().SetIdleHook([&] { backend().PushKey(key::kEnter); });  // whatever the rendering asks
   EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_TRUE(Cups().WaitIdle());
   for (const auto& job : Cups().Jobs()) EXPECT_NE(job.format, "application/vnd.cups-raw");
   EXPECT_FALSE(PortOpened("LPT1"));
-  EXPECT_FALSE(Exists("hp.prn"));
+  EXPECT_FALSE(FileExists("hp.prn"));
 }
 
 TEST_F(DispatchTest, RawPrintPutsTheOutputSwitchesBackSoTheClosingLineReachesTheScreen) {
-  Put("raport.txt", kReport);
+  WriteFileBytes("raport.txt", kReport);
   console::SetLastKey('x');
   ASSERT_TRUE(print::ConsoleOutput());
   ASSERT_FALSE(print::PrinterOutput());
@@ -158,8 +158,8 @@ TEST_F(DispatchTest, RawPrintPutsTheOutputSwitchesBackSoTheClosingLineReachesThe
 TEST_F(DispatchTest, RefusedJobIsReportedAndTheDispatcherStillSaysTrue) {
   ASSERT_TRUE(Cups().AddQueue("HP"));
   ASSERT_TRUE(Cups().RejectJobs("HP"));
-  Put("raport.txt", kReport);
-  Put("vat.ini", "[System]\r\nPrinterName=HP\r\n");
+  WriteFileBytes("raport.txt", kReport);
+  WriteFileBytes("vat.ini", "[System]\r\nPrinterName=HP\r\n");
   console::SetLastKey('x');
   std::string shown;
   uint8_t frame = 0;
@@ -177,13 +177,13 @@ class MarginTest : public testing::PrintTest {
  protected:
   void SetUp() override {
     PrintTest::SetUp();
-    Put("raport.txt", kReport);
+    WriteFileBytes("raport.txt", kReport);
     console::SetLastKey(key::kF5);
   }
 };
 
 TEST_F(MarginTest, F5WithQlgAsksForTheMarginAndShiftsEveryLine) {
-  Put("QLG.EXE", "");
+  WriteFileBytes("QLG.EXE", "");
   console::WriteAt(17, 40, "under the window");
   const std::string before = backend().Row(17);
   std::string prompt;
@@ -205,7 +205,7 @@ TEST_F(MarginTest, F5WithQlgAsksForTheMarginAndShiftsEveryLine) {
 }
 
 TEST_F(MarginTest, QswAlsoAsksAndEscGivesNoMargin) {
-  Put("qsw.exe", "");
+  WriteFileBytes("qsw.exe", "");
   backend().PushKeys({'5', key::kEsc});
   EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_EQ(Port("LPT1"), "\r\n" + kReport);
@@ -217,7 +217,7 @@ TEST_F(MarginTest, NoPromptWithoutQlgOrQsw) {
 }
 
 TEST_F(MarginTest, NoPromptForOtherKeys) {
-  Put("QLG.EXE", "");
+  WriteFileBytes("QLG.EXE", "");
   console::SetLastKey(key::kEnter);
   EXPECT_EQ(PrintTextFile("raport.txt"), kTrue);
   EXPECT_EQ(Port("LPT1"), "\r\n" + kReport);

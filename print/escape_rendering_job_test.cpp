@@ -27,7 +27,8 @@ class RenderTextFileJobTest : public testing::RenderFolderTest {
       session_.backend().PushKey(platform::key::kEnter);
     });
   }
-  void Put(const std::string& bytes) { std::ofstream("raport.txt", std::ios::binary | std::ios::trunc) << bytes; }
+  // The report to print.
+  static void WriteReport(const std::string& bytes) { WriteFileBytes("raport.txt", bytes); }
   // The job's document as a file, for poppler's tools.
   std::string Save(const testkit::PrivateCupsd::Job& job, const std::string& name) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << job.data;
@@ -45,7 +46,7 @@ TEST_F(RenderTextFileJobTest, ReportIsOnePdfJobOfA4PagesWithItsLetters) {
     report += std::to_string(i) + " Za\xBE\xA2\x88\x86 \x1B(s3Bg\xA9\x98l\xA5\x1B(s0B ja\xAB\xE4 Z\x08.\r\n";
     expected += std::to_string(i) + " Zażółć gęślą jaźń Ź\n";
   }
-  Put(report);
+  WriteReport(report);
   RenderTextFile("RAPORT.TXT", "hp", 0, 0, 999999);
   auto jobs = cups_.WaitForJobs(1);
   ASSERT_EQ(jobs.size(), 1u);
@@ -62,7 +63,7 @@ TEST_F(RenderTextFileJobTest, ReportIsOnePdfJobOfA4PagesWithItsLetters) {
 }
 
 TEST_F(RenderTextFileJobTest, DefaultPrinterTakesTheJobAndAMarginOfSevenMovesIt84Pixels) {
-  Put("POZYCJA\r\n");
+  WriteReport("POZYCJA\r\n");
   RenderTextFile("RAPORT.TXT", "", 0, 0, 999999);
   RenderTextFile("RAPORT.TXT", "", 7, 0, 999999);
   auto jobs = cups_.WaitForJobs(2);
@@ -73,7 +74,7 @@ TEST_F(RenderTextFileJobTest, DefaultPrinterTakesTheJobAndAMarginOfSevenMovesIt8
 }
 
 TEST_F(RenderTextFileJobTest, MissingPrinterGivesTheAlertAndNoJob) {
-  Put("TEKST\r\n");
+  WriteReport("TEKST\r\n");
   RenderTextFile("RAPORT.TXT", "NIEMA", 0, 0, 999999);
   EXPECT_NE(alerts_.find("Cannot Create Printer"), std::string::npos);
   EXPECT_TRUE(cups_.WaitIdle());
@@ -81,7 +82,7 @@ TEST_F(RenderTextFileJobTest, MissingPrinterGivesTheAlertAndNoJob) {
 }
 
 TEST_F(RenderTextFileJobTest, EmptyReportSendsNoJob) {
-  Put("");
+  WriteReport("");
   RenderTextFile("RAPORT.TXT", "HP", 0, 0, 999999);
   EXPECT_TRUE(cups_.WaitIdle());
   EXPECT_TRUE(cups_.Jobs().empty());

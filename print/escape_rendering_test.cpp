@@ -40,11 +40,11 @@ std::string TinyBitmap() {
 
 class RenderTextFileTest : public testing::RenderFolderTest {
  protected:
-  void SetUp() override { Put("logo.bmp", TinyBitmap()); }
+  void SetUp() override { WriteFileBytes("logo.bmp", TinyBitmap()); }
 
   // Prints bytes as the report "RAPORT.TXT"; returns the text calls.
   Lines Print(const std::string& bytes, int margin = 0, long first = 0, long last = 999999) {
-    Put("raport.txt", bytes);
+    WriteFileBytes("raport.txt", bytes);
     RenderTextFile("RAPORT.TXT", "LPT1", margin, first, last, pages_);
     return pages_.Calls("text");
   }
@@ -308,7 +308,7 @@ TEST_F(RenderTextFileTest, OpenErrorRetryThenPrints) {
   std::vector<core::ErrorRecord> raised;
   session_.runtime().set_error_handler([&](const core::ErrorRecord& e) {
     raised.push_back(e);
-    Put("brak.txt", "LATE");
+    WriteFileBytes("brak.txt", "LATE");
     return core::ErrorAnswer::kRetry;
   });
   RenderTextFile("BRAK.TXT", "LPT1", 0, 0, 999999, pages_);
@@ -350,7 +350,7 @@ class AlertSeen {
 };
 
 TEST_F(RenderTextFileTest, UnknownPrinterShowsCannotCreatePrinter) {
-  Put("raport.txt", "X");
+  WriteFileBytes("raport.txt", "X");
   AlertSeen alert(session_);
   RenderTextFile("RAPORT.TXT", "NOSUCH", 0, 0, 999999, pages_);
   EXPECT_NE(alert.screen().find("Cannot Create Printer"), std::string::npos);
@@ -358,7 +358,7 @@ TEST_F(RenderTextFileTest, UnknownPrinterShowsCannotCreatePrinter) {
 }
 
 TEST_F(RenderTextFileTest, NoDefaultPrinterShowsCannotCreatePrinter) {
-  Put("raport.txt", "X");
+  WriteFileBytes("raport.txt", "X");
   pages_.has_default = false;
   AlertSeen alert(session_);
   RenderTextFile("RAPORT.TXT", "", 0, 0, 999999, pages_);
@@ -366,7 +366,7 @@ TEST_F(RenderTextFileTest, NoDefaultPrinterShowsCannotCreatePrinter) {
 }
 
 TEST_F(RenderTextFileTest, FailedStartDocShowsItsAlertAndDrawsNothing) {
-  Put("raport.txt", "X");
+  WriteFileBytes("raport.txt", "X");
   pages_.fail_start_doc = true;
   AlertSeen alert(session_);
   RenderTextFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
@@ -375,7 +375,7 @@ TEST_F(RenderTextFileTest, FailedStartDocShowsItsAlertAndDrawsNothing) {
 }
 
 TEST_F(RenderTextFileTest, JobTheSpoolerRefusesIsReported) {
-  Put("raport.txt", "X");
+  WriteFileBytes("raport.txt", "X");
   pages_.fail_end_doc = true;
   AlertSeen alert(session_);
   RenderTextFile("RAPORT.TXT", "LPT1", 0, 0, 999999, pages_);
@@ -383,7 +383,7 @@ TEST_F(RenderTextFileTest, JobTheSpoolerRefusesIsReported) {
 }
 
 TEST_F(RenderTextFileTest, InstalledDevicesServeTheShortForm) {
-  Put("raport.txt", "X");
+  WriteFileBytes("raport.txt", "X");
   UsePageDevices(&pages_);
   RenderTextFile("RAPORT.TXT", "lpt1", 0, 0, 999999);
   UsePageDevices(nullptr);

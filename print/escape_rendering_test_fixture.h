@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/headless_session.h"
-#include "print/folder_test_fixture.h"
+#include "testkit/temp_folder_test.h"
 
 namespace skelbo2::print::testing {
 
@@ -35,8 +35,9 @@ inline double FirstWordX(const std::string& pdf) {
   return std::regex_search(html, m, std::regex("<word xMin=\"([0-9.]+)\"")) ? std::stod(m[1]) : -1;
 }
 
-class RenderFolderTest : public FolderTest {
+class RenderFolderTest : public testkit::TempFolderTest {
  protected:
+  RenderFolderTest() : TempFolderTest("skelbo2-print") {}
   console::HeadlessSession session_;
 };
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <iterator>
 
 #include "print/settings_test_fixture.h"
 
@@ -29,7 +30,7 @@ std::string Dump(const std::vector<IniFile::Entry>& list) {
 class IniFileTest : public testing::SettingsDirTest {
  protected:
   IniFile Load(const std::string& bytes) {
-    Put("vat.ini", bytes);
+    WriteFileBytes("vat.ini", bytes);
     auto ini = IniFile::New("vat.ini");
     EXPECT_TRUE(ini.has_value());
     return std::move(*ini);
@@ -216,7 +217,7 @@ TEST_F(IniFileTest, RewriteKeepsOnlyWhatItRead) {
   IniFile ini = Load(
       "\r\n;head\r\ntop\r\n\r\n[A]\r\n\r\nabc\r\n  \r\nk = v \r\n;c\r\n\r\n\r\n[X\r\nq=\r\n[E]\r\n");
   ASSERT_TRUE(ini.UpdateFile());
-  EXPECT_EQ(Get("vat.ini"),
+  EXPECT_EQ(ReadFileBytes("vat.ini"),
             ";head\r\ntop=\r\n"
             "[A]\r\nabc=\r\nk = v \r\n;c\r\n\r\n"
             "[X]\r\nq=\r\n\r\n"
@@ -226,24 +227,25 @@ TEST_F(IniFileTest, RewriteKeepsOnlyWhatItRead) {
 TEST_F(IniFileTest, RewriteOfALinefeedFileWritesCrLf) {
   IniFile ini = Load("[S]\na=1\nb=2");
   ASSERT_TRUE(ini.UpdateFile());
-  EXPECT_EQ(Get("vat.ini"), "[S]\r\na=1\r\nb=2\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes("vat.ini"), "[S]\r\na=1\r\nb=2\r\n\r\n");
 }
 
 TEST_F(IniFileTest, MissingFileIsCreatedEmpty) {
-  ASSERT_FALSE(Exists("vat.ini"));
+  ASSERT_FALSE(FileExists("vat.ini"));
   auto ini = IniFile::New("VAT.INI");
   ASSERT_TRUE(ini);
   EXPECT_TRUE(ini->contents().empty());
-  ASSERT_TRUE(Exists("vat.ini"));
-  EXPECT_EQ(Get("vat.ini"), "");
+  ASSERT_TRUE(FileExists("vat.ini"));
+  EXPECT_EQ(ReadFileBytes("vat.ini"), "");
 }
 
 TEST_F(IniFileTest, FileFoundWithoutRegardToCase) {
-  Put("VAT.INI", "[S]\r\na=1\r\n");
+  WriteFileBytes("VAT.INI", "[S]\r\na=1\r\n");
   auto ini = IniFile::New("vat.ini");
   ASSERT_TRUE(ini);
   EXPECT_EQ(ini->ReadString("S", "a").text(), "1");
-  EXPECT_FALSE(Exists("vat.ini"));  // no second, empty file beside it
+  // No second, empty file beside it (on Windows "vat.ini" is the same name).
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator{}), 1);
 }
 
 TEST_F(IniFileTest, UnopenableFileGivesEmptyContents) {

@@ -12,7 +12,7 @@
 #include "core/runtime.h"
 #include "platform/env.h"
 #include "platform/env_wrapper.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -68,7 +68,7 @@ class OutputTest : public ::testing::Test {
     print::SetPrinterFile("");
   }
 
-  testkit::ScopedTempDir temp_{"skelbo2-output", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder temp_{"skelbo2-output", testkit::TempFolder::Enter::kYes};
   CountingEnv env_{platform::Env::Default()};
   core::Runtime runtime_{env_};
   core::RuntimeScope scope_{runtime_};
@@ -269,7 +269,8 @@ TEST_F(OutputTest, DeviceNamesGoToTheInstalledOpener) {
   print::SetPrinterFile("");
   EXPECT_TRUE(closed);
   EXPECT_EQ(got, "\r\nx");
-  EXPECT_FALSE(fs::exists("lpt1.prn"));
+  // Not listed in the folder (on Windows "lpt1.prn" names the device itself).
+  for (const auto& entry : fs::directory_iterator(".")) EXPECT_NE(entry.path().filename().string(), "lpt1.prn");
 
   // After an empty name the default printer opens when printer output is next switched on.
   print::SetPrinterOutput(false);

@@ -5,11 +5,11 @@
 // a script (then "Default").
 //
 // A private CUPS server (testkit/private_cupsd.h) is started on demand by
-// Cups(); without it the spooler finds no server and so no printers.
+// Cups() (Linux only); without it the spooler finds no server and so no
+// printers.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <deque>
@@ -24,17 +24,24 @@
 #include "console/headless_session.h"
 #include "core/error.h"
 #include "core/runtime.h"
-#include "print/folder_test_fixture.h"
+#include "testkit/environment.h"
+#include "testkit/temp_folder_test.h"
 #include "print/printer_destination.h"
 #include "print/output.h"
+#ifndef _WIN32
 #include "testkit/private_cupsd.h"
+#endif
 
 namespace skelbo2::print::testing {
 
-class PrintTest : public FolderTest {
+class PrintTest : public testkit::TempFolderTest {
  protected:
+  PrintTest() : TempFolderTest("skelbo2-print") {}
   void SetUp() override {
-    ::chmod(dir_.c_str(), 0755);
+    // The private print server reads the jobs' files from here.
+    namespace fs = std::filesystem;
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     for (const char* port : {"LPT1", "LPT2", "COM3"}) SetEnv(std::string("SKELBO2_") + port, dir_ + "/" + Lower(port) + ".dev");
     // No server until a test asks for one: nothing answers on this socket.
     SetEnv("CUPS_SERVER", dir_ + "/no-cupsd.sock");
@@ -50,13 +57,16 @@ class PrintTest : public FolderTest {
   }
   void TearDown() override {
     session_.reset();
+#ifndef _WIN32
     cups_.reset();
+#endif
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
+      testkit::SetEnvVar(it->first, it->second);
     }
   }
 
+#ifndef _WIN32
+  // The private print server is a Linux program of the test kit (libcups).
   testkit::PrivateCupsd& Cups() {
     if (!cups_) {
       cups_ = std::make_unique<testkit::PrivateCupsd>();
@@ -64,11 +74,11 @@ class PrintTest : public FolderTest {
     }
     return *cups_;
   }
+#endif
 
   void SetEnv(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    saved_.emplace_back(name, testkit::GetEnvVar(name));
+    testkit::SetEnvVar(name, value);
   }
 
   static std::string Lower(std::string s) {
@@ -76,13 +86,21 @@ class PrintTest : public FolderTest {
     return s;
   }
   // What a port received.
-  std::string Port(const std::string& port) const { return Get(dir_ + "/" + Lower(port) + ".dev"); }
-  bool PortOpened(const std::string& port) const { return Exists(dir_ + "/" + Lower(port) + ".dev"); }
+  std::string Port(const std::string& port) const { return ReadFileBytes(Path(Lower(port) + ".dev")); }
+  bool PortOpened(const std::string& port) const { return Listed(Lower(port) + ".dev"); }
+  // Whether the folder lists the name (without regard to case). Not merely
+  // FileExists: on Windows "lpt1.dev" names the device LPT1 in every folder.
+  bool Listed(const std::string& name) const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      if (Lower(entry.path().filename().string()) == Lower(name)) return true;
+    return false;
+  }
 
   platform::HeadlessBackend& backend() { return session_->backend(); }
 
-  const std::string dir_ = temp_.path().string();
+#ifndef _WIN32
   std::unique_ptr<testkit::PrivateCupsd> cups_;
+#endif
   std::unique_ptr<console::HeadlessSession> session_;
   std::vector<core::ErrorRecord> errors_;
   std::deque<core::ErrorAnswer> answers_;

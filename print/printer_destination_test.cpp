@@ -8,6 +8,7 @@
 #include <string>
 
 #include "print/print_test_fixture.h"
+#include "testkit/environment.h"
 #include "print/output.h"
 
 namespace skelbo2::print {
@@ -33,15 +34,15 @@ TEST_F(DestinationTest, PortsGoStraightToTheirDevices) {
   EXPECT_EQ(Port("LPT1"), "first");
   EXPECT_EQ(Port("LPT2"), "second");
   EXPECT_EQ(Port("COM3"), "third");
-  EXPECT_FALSE(Exists("lpt2.txt"));
+  EXPECT_FALSE(FileExists("lpt2.txt"));
   Capture("LPT1", "anew");  // opened anew, not appended
   EXPECT_EQ(Port("LPT1"), "anew");
   EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(DestinationTest, PortDevicesDefaultToTheHostsDevices) {
-  ::unsetenv("SKELBO2_LPT3");
-  ::unsetenv("SKELBO2_COM2");
+  testkit::ScopedEnvVar lpt3("SKELBO2_LPT3", std::nullopt);
+  testkit::ScopedEnvVar com2("SKELBO2_COM2", std::nullopt);
   EXPECT_EQ(PortDevice("LPT3"), "/dev/lp2");
   EXPECT_EQ(PortDevice("com2"), "/dev/ttyS1");
   EXPECT_EQ(PortDevice("LPT7"), "");
@@ -51,13 +52,13 @@ TEST_F(DestinationTest, PortDevicesDefaultToTheHostsDevices) {
 
 TEST_F(DestinationTest, OtherNamesAreFilesWithPrnAddedWithoutAnExtension) {
   Capture("wydruk", "abc");
-  EXPECT_EQ(Get("wydruk.prn"), "abc");
+  EXPECT_EQ(ReadFileBytes("wydruk.prn"), "abc");
   Capture("wydruk.txt", "def");
-  EXPECT_EQ(Get("wydruk.txt"), "def");
+  EXPECT_EQ(ReadFileBytes("wydruk.txt"), "def");
   Capture("wydruk.txt", "ghi", /*additive=*/true);
-  EXPECT_EQ(Get("wydruk.txt"), "defghi");
+  EXPECT_EQ(ReadFileBytes("wydruk.txt"), "defghi");
   Capture("wydruk.txt", "new");
-  EXPECT_EQ(Get("wydruk.txt"), "new");
+  EXPECT_EQ(ReadFileBytes("wydruk.txt"), "new");
 }
 
 TEST_F(DestinationTest, InstalledPrinterGetsExactlyOneRawJobWhenClosed) {
@@ -77,8 +78,8 @@ TEST_F(DestinationTest, InstalledPrinterGetsExactlyOneRawJobWhenClosed) {
   EXPECT_EQ(jobs[0].format, "application/vnd.cups-raw");
   EXPECT_EQ(jobs[0].data, "\x1b" "E\r\nZa\xbe\xa2\x88\xa9\x0c");
   EXPECT_TRUE(jobs[0].title.starts_with("/")) << "named after the temporary file: " << jobs[0].title;
-  EXPECT_FALSE(Exists(jobs[0].title)) << "the temporary file is deleted";
-  EXPECT_FALSE(Exists("kasa.prn"));
+  EXPECT_FALSE(FileExists(jobs[0].title)) << "the temporary file is deleted";
+  EXPECT_FALSE(FileExists("kasa.prn"));
 }
 
 TEST_F(DestinationTest, PrnIsTheDefaultPrinterOrElseLpt1) {
@@ -92,7 +93,7 @@ TEST_F(DestinationTest, PrnIsTheDefaultPrinterOrElseLpt1) {
   ASSERT_TRUE(Cups().RemoveQueue("Biuro"));
   Capture("PRN", "to the port");
   EXPECT_EQ(Port("LPT1"), "to the port");
-  EXPECT_FALSE(Exists("prn.prn"));
+  EXPECT_FALSE(FileExists("prn.prn"));
 }
 
 TEST_F(DestinationTest, ClosedDestinationFallsBackToTheDefaultPrinterWhenOutputIsSwitchedOn) {
@@ -129,7 +130,7 @@ TEST_F(DestinationTest, FallbackWithoutAnyPrinterGoesNowhereWithoutAMessage) {
   print::SetPrinterOutput(false);
   print::SetPrinterFile("");
   EXPECT_TRUE(errors_.empty());
-  EXPECT_FALSE(Exists("prn.prn"));
+  EXPECT_FALSE(FileExists("prn.prn"));
 }
 
 TEST_F(DestinationTest, PortThatCannotBeOpenedRaisesTheCreateErrorRetryThenDefault) {
@@ -145,7 +146,7 @@ TEST_F(DestinationTest, PortThatCannotBeOpenedRaisesTheCreateErrorRetryThenDefau
     EXPECT_EQ(e.os_code, 2);
     EXPECT_TRUE(e.can_retry && e.can_default);
   }
-  EXPECT_FALSE(Exists("lpt1.prn")) << "a port is never opened as a file";
+  EXPECT_FALSE(FileExists("lpt1.prn")) << "a port is never opened as a file";
 }
 
 TEST_F(DestinationTest, RetryOpensThePortOnceItCanBeOpened) {
@@ -157,7 +158,7 @@ TEST_F(DestinationTest, RetryOpensThePortOnceItCanBeOpened) {
   });
   Capture("LPT1", "printed");
   EXPECT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(Get(dir_ + "/later/lpt1.dev"), "printed");
+  EXPECT_EQ(ReadFileBytes(dir_ + "/later/lpt1.dev"), "printed");
 }
 
 TEST_F(DestinationTest, WriteThatFailsOnAPortRaisesTheWriteError) {

@@ -134,7 +134,7 @@ TEST_F(PrinterPromptTest, EscAtTheNotReadyMessageCancels) {
 
 TEST_F(PrinterPromptTest, DrukujTxtOrLpt2MakeThePrinterCountAsReady) {
   backend().PushKey('x');
-  Put("DRUKUJ.TXT", "");
+  WriteFileBytes("DRUKUJ.TXT", "");
   EXPECT_TRUE(PromptForPrinter());
   std::filesystem::remove("DRUKUJ.TXT");
   PrinterPort() = "LPT2";
@@ -150,7 +150,7 @@ TEST_F(PrinterPromptTest, TabWithoutLptTxtIsAnOrdinaryKey) {
 }
 
 TEST_F(PrinterPromptTest, TabWithLptTxtOffersThePortMenu) {
-  Put("LPT.TXT", "");
+  WriteFileBytes("LPT.TXT", "");
   std::string menu;
   backend().PushKey(key::kTab);
   backend().SetIdleHook([&] {
@@ -167,7 +167,7 @@ TEST_F(PrinterPromptTest, TabWithLptTxtOffersThePortMenu) {
 }
 
 TEST_F(PrinterPromptTest, EscInThePortMenuChangesNothingButReadinessStillRuns) {
-  Put("LPT.TXT", "");
+  WriteFileBytes("LPT.TXT", "");
   PrinterPort() = "LPT2";
   backend().PushKeys({key::kTab, key::kEsc});
   EXPECT_TRUE(PromptForPrinter());  // LPT2 counts as ready
@@ -177,7 +177,7 @@ TEST_F(PrinterPromptTest, EscInThePortMenuChangesNothingButReadinessStillRuns) {
 }
 
 TEST_F(PrinterPromptTest, MenuPreselectsTheLastChoice) {
-  Put("LPT.TXT", "");
+  WriteFileBytes("LPT.TXT", "");
   PrinterPort() = "LPT2";
   backend().PushKeys({key::kTab, key::kEnter});
   EXPECT_TRUE(PromptForPrinter());
@@ -191,7 +191,7 @@ TEST_F(PrinterPromptTest, MenuPreselectsTheLastChoice) {
 TEST_F(PrinterPromptTest, UseChosenPortPointsTheDestinationAtThePort) {
   EXPECT_TRUE(UseChosenPort());
   EXPECT_FALSE(print::PrinterFileOpen());
-  Put("LPT.TXT", "");
+  WriteFileBytes("LPT.TXT", "");
   PrinterPort() = "LPT1";
   EXPECT_TRUE(UseChosenPort());
   EXPECT_EQ(print::PrinterFileName(), "LPT1");

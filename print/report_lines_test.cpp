@@ -15,7 +15,7 @@
 #include "core/runtime.h"
 #include "print/output.h"
 #include "testkit/dbf_writer.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::print {
 namespace {
@@ -30,7 +30,7 @@ const std::string kPcl(kPclSetup);
 // root with a headless console.
 class ReportLinesTest : public ::testing::Test {
  protected:
-  testkit::ScopedTempDir dir_{"skelbo2-readl", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder dir_{"skelbo2-readl", testkit::TempFolder::Enter::kYes};
   console::HeadlessSession session_;
 };
 

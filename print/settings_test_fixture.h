@@ -6,12 +6,13 @@
 
 #include "core/runtime.h"
 #include "platform/env.h"
-#include "print/folder_test_fixture.h"
+#include "testkit/temp_folder_test.h"
 
 namespace skelbo2::print::testing {
 
-class SettingsDirTest : public FolderTest {
+class SettingsDirTest : public testkit::TempFolderTest {
  protected:
+  SettingsDirTest() : TempFolderTest("skelbo2-print") {}
   void SetUp() override {
     runtime_ = std::make_unique<core::Runtime>(platform::Env::Default());
     scope_ = std::make_unique<core::RuntimeScope>(*runtime_);

@@ -54,11 +54,11 @@ class TypeFileTest : public testing::PrintTest, public ::testing::WithParamInter
 
 TEST_P(TypeFileTest, SendsCrLfThenTheLines) {
   const TypeCase& c = GetParam();
-  Put("report.txt", c.file);
+  WriteFileBytes("report.txt", c.file);
   print::SetPrinterFile("out.txt");
   PrintFileRaw("REPORT.TXT", c.margin, c.first, c.last);
   print::SetPrinterFile("");
-  EXPECT_EQ(Get("out.txt"), "\r\n" + c.expected);
+  EXPECT_EQ(ReadFileBytes("out.txt"), "\r\n" + c.expected);
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -68,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Files, TypeFileTest, ::testing::ValuesIn(kCases),
 using TypeFileSwitchTest = testing::PrintTest;
 
 TEST_F(TypeFileSwitchTest, PrinterOutputIsOnForThePrintAndAsBeforeAfterwards) {
-  Put("report.txt", "a\r\n");
+  WriteFileBytes("report.txt", "a\r\n");
   print::SetPrinterFile("out.txt");
   ASSERT_FALSE(print::PrinterOutput());
   PrintFileRaw("report.txt", 0, 0, kToTheEnd);
   EXPECT_FALSE(print::PrinterOutput());
   print::Print("not captured");
   print::SetPrinterFile("");
-  EXPECT_EQ(Get("out.txt"), "\r\na\r\n");
+  EXPECT_EQ(ReadFileBytes("out.txt"), "\r\na\r\n");
 }
 
 TEST_F(TypeFileSwitchTest, MissingFileRaisesTheOpenErrorAndDefaultPrintsNothing) {
@@ -89,20 +89,20 @@ TEST_F(TypeFileSwitchTest, MissingFileRaisesTheOpenErrorAndDefaultPrintsNothing)
   EXPECT_EQ(errors_[0].description, "Open Error: BRAK.TXT");
   EXPECT_EQ(errors_[0].os_code, 2);
   EXPECT_TRUE(errors_[0].can_retry && errors_[0].can_default);
-  EXPECT_EQ(Get("out.txt"), "");
+  EXPECT_EQ(ReadFileBytes("out.txt"), "");
 }
 
 TEST_F(TypeFileSwitchTest, RetryAfterTheFileAppearedPrintsIt) {
   print::SetPrinterFile("out.txt");
   session_->runtime().set_error_handler([&](const core::ErrorRecord& e) {
     errors_.push_back(e);
-    Put("late.txt", "x\r\n");
+    WriteFileBytes("late.txt", "x\r\n");
     return core::ErrorAnswer::kRetry;
   });
   PrintFileRaw("late.txt", 0, 0, kToTheEnd);
   print::SetPrinterFile("");
   EXPECT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(Get("out.txt"), "\r\nx\r\n");
+  EXPECT_EQ(ReadFileBytes("out.txt"), "\r\nx\r\n");
 }
 
 }  // namespace

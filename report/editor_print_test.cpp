@@ -24,8 +24,8 @@ class EditorF5Test : public print::testing::PrintTest {
     PrintTest::SetUp();
     console::Entry().insert = true;
     std::filesystem::create_directories("txt");
-    Put("txt/nota.txt", "text");
-    Put("DRUKUJ.TXT", "");  // the printer counts as ready
+    WriteFileBytes("txt/nota.txt", "text");
+    WriteFileBytes("DRUKUJ.TXT", "");  // the printer counts as ready
     backend().SetIdleHook([this] {
       if (steps_.empty()) return;
       auto step = std::move(steps_.front());
@@ -52,7 +52,7 @@ TEST_F(EditorF5Test, TextWithoutFinalCrLfIsSavedExactlyAndPrinted) {
   });
   std::string saved, printed;
   Then([&] {  // back in the editor
-    saved = Get("txt/nota.txt");
+    saved = ReadFileBytes("txt/nota.txt");
     printed = Port("LPT1");
     backend().PushKey(key::kEsc);
   });
@@ -60,7 +60,7 @@ TEST_F(EditorF5Test, TextWithoutFinalCrLfIsSavedExactlyAndPrinted) {
   EXPECT_NE(prompt.find("PRZYGOTUJ  DRUKARKE"), std::string::npos) << prompt;
   EXPECT_EQ(saved, "textx");
   EXPECT_EQ(printed, "\r\ntextx");
-  EXPECT_EQ(Get("txt/nota.txt"), "textx\r\n");
+  EXPECT_EQ(ReadFileBytes("txt/nota.txt"), "textx\r\n");
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -69,13 +69,13 @@ TEST_F(EditorF5Test, EscAtThePrinterPromptWritesAndPrintsNothingAndTheEditorGoes
   Then([&] { backend().PushKey(key::kEsc); });  // at the printer prompt
   std::string saved;
   Then([&] {
-    saved = Get("txt/nota.txt");
+    saved = ReadFileBytes("txt/nota.txt");
     backend().PushKeys({'y', key::kEsc});
   });
   report::EditTextFile("TXT\\NOTA.TXT");
   EXPECT_EQ(saved, "text");
   EXPECT_FALSE(PortOpened("LPT1"));
-  EXPECT_EQ(Get("txt/nota.txt"), "ytextx\r\n");  // the widget started again at the start
+  EXPECT_EQ(ReadFileBytes("txt/nota.txt"), "ytextx\r\n");  // the widget started again at the start
 }
 
 // A text that could not be saved is not printed: the paper would show the

@@ -18,7 +18,7 @@
 #include "core/runtime.h"
 #include "print/output.h"
 #include "print/printer_destination.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder_test.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kFile = "TXT\\NOTA.TXT";  // as the viewer names its copies
 constexpr const char* kHostFile = "txt/nota.txt";
 
-class EditTextFileTest : public ::testing::Test {
+class EditTextFileTest : public testkit::TempFolderTest {
  protected:
   void SetUp() override {
     fs::create_directories("txt");
@@ -52,15 +52,6 @@ class EditTextFileTest : public ::testing::Test {
 
   platform::HeadlessBackend& backend() { return session_->backend(); }
 
-  static void Write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // Keys typed once the editor is showing (a second from now): typed ahead,
   // the first would reach the key hook as no key at all.
   void Keys(std::initializer_list<int> codes) {
@@ -69,33 +60,32 @@ class EditTextFileTest : public ::testing::Test {
   // The next step, run when the editor waits for a key and none is scripted.
   void Then(std::function<void()> step) { steps_.push_back(std::move(step)); }
 
-  testkit::ScopedTempDir temp_{"skelbo2-editor", testkit::ScopedTempDir::Enter::kYes};
   std::unique_ptr<console::HeadlessSession> session_;
   std::vector<core::ErrorRecord> errors_;
   std::deque<std::function<void()>> steps_;
 };
 
 TEST_F(EditTextFileTest, EscOnAFileEndingWithCrLfAddsOneMoreCrLf) {
-  Write(kHostFile, "abc\r\ndef\r\n");
+  WriteFileBytes(kHostFile, "abc\r\ndef\r\n");
   Keys({key::kEsc});
   EXPECT_TRUE(report::EditTextFile(kFile));
-  EXPECT_EQ(Read(kHostFile), "abc\r\ndef\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes(kHostFile), "abc\r\ndef\r\n\r\n");
   EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(EditTextFileTest, NewFileHoldsCrLfAndEndOfFileWhileEditedAndCrLfCrLfAfterEsc) {
   std::string while_edited;
   Then([&] {
-    while_edited = Read(kHostFile);
+    while_edited = ReadFileBytes(kHostFile);
     backend().PushKey(key::kEsc);
   });
   EXPECT_TRUE(report::EditTextFile(kFile));
   EXPECT_EQ(while_edited, "\r\n\x1A");
-  EXPECT_EQ(Read(kHostFile), "\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes(kHostFile), "\r\n\r\n");
 }
 
 TEST_F(EditTextFileTest, StatusRowFrameAndLineAndColumnAtStart) {
-  Write(kHostFile, "abc");
+  WriteFileBytes(kHostFile, "abc");
   std::string row24, attrs24;
   int cursor_row = -1, cursor_col = -1, shape = -1;
   Then([&] {
@@ -125,7 +115,7 @@ TEST_F(EditTextFileTest, StatusRowFrameAndLineAndColumnAtStart) {
 TEST_F(EditTextFileTest, FrameTextAndScreenGivenBackAfterwards) {
   console::WriteAt(5, 5, "under the editor");
   const std::string before = console::SaveRect();
-  Write(kHostFile, "first\r\nsecond");
+  WriteFileBytes(kHostFile, "first\r\nsecond");
   std::string row0, row1, row2, row23;
   Then([&] {
     row0 = backend().Row(0);
@@ -144,7 +134,7 @@ TEST_F(EditTextFileTest, FrameTextAndScreenGivenBackAfterwards) {
 }
 
 TEST_F(EditTextFileTest, LineOf200CharactersShownAs160And40AndSavedAsOneLine) {
-  Write(kHostFile, std::string(200, 'x') + "\r\n");
+  WriteFileBytes(kHostFile, std::string(200, 'x') + "\r\n");
   std::string row1, row2, row3;
   Then([&] {
     row1 = backend().RowUtf8(1);
@@ -162,51 +152,51 @@ TEST_F(EditTextFileTest, LineOf200CharactersShownAs160And40AndSavedAsOneLine) {
   EXPECT_EQ(row1, "│" + std::string(78, 'x') + "│");
   EXPECT_EQ(row2, "│" + std::string(40, 'x') + std::string(38, ' ') + "│");
   EXPECT_EQ(row3, "│" + std::string(78, ' ') + "│");
-  EXPECT_EQ(Read(kHostFile), std::string(200, 'x') + "\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes(kHostFile), std::string(200, 'x') + "\r\n\r\n");
 }
 
 TEST_F(EditTextFileTest, TypedTextIsSavedAndTheFinalEndOfFileByteIsNotPartOfIt) {
-  Write(kHostFile, "abc\x1A");
+  WriteFileBytes(kHostFile, "abc\x1A");
   Keys({key::kEnd, 'd', key::kEnter, 0xA5, key::kEsc});  // 0xA5: a with ogonek
   report::EditTextFile(kFile);
-  EXPECT_EQ(Read(kHostFile), "abcd\r\n\xA5\r\n");
+  EXPECT_EQ(ReadFileBytes(kHostFile), "abcd\r\n\xA5\r\n");
 }
 
 // F5's print is tested with the printing layer in editor_print_test.cpp.
 TEST_F(EditTextFileTest, CtrlWRestartsTheWidgetAtTheStartAndWritesNothing) {
-  Write(kHostFile, "text");
+  WriteFileBytes(kHostFile, "text");
   Keys({key::kEnd, 'a', key::kCtrlEnd});
   Then([&] {
-    EXPECT_EQ(Read(kHostFile), "text");
+    EXPECT_EQ(ReadFileBytes(kHostFile), "text");
     EXPECT_EQ(backend().cursor_col(), 1);
     EXPECT_EQ(backend().Row(24).substr(10, 4), "0   ");
     backend().PushKeys({'c', key::kEnd, 'b', key::kEsc});
   });
   report::EditTextFile(kFile);
-  EXPECT_EQ(Read(kHostFile), "ctextab\r\n");
+  EXPECT_EQ(ReadFileBytes(kHostFile), "ctextab\r\n");
 }
 
 TEST_F(EditTextFileTest, AltPWithoutMarkerFilesDoesNothing) {
-  Write(kHostFile, "abc");
+  WriteFileBytes(kHostFile, "abc");
   Keys({key::kAltP});
   Then([&] {
-    EXPECT_EQ(Read(kHostFile), "abc");
+    EXPECT_EQ(ReadFileBytes(kHostFile), "abc");
     backend().PushKeys({'x', key::kEsc});
   });
   report::EditTextFile(kFile);
   EXPECT_FALSE(fs::exists("pdf"));
-  EXPECT_EQ(Read(kHostFile), "xabc\r\n");
+  EXPECT_EQ(ReadFileBytes(kHostFile), "xabc\r\n");
 }
 
 TEST_F(EditTextFileTest, AltPWithPdfEnabledSavesMakesThePdfAndEscAtTheNameLeaves) {
-  Write("PDF.TXT", "");
-  Write(kHostFile, "Faktura\r\n");
+  WriteFileBytes("PDF.TXT", "");
+  WriteFileBytes(kHostFile, "Faktura\r\n");
   // Alt-P, then Esc at the PDF name prompt: the default name, and the editor ends.
   Keys({'1', key::kAltP, key::kEsc});
   report::EditTextFile(kFile);
-  EXPECT_EQ(Read(kHostFile), "1Faktura\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes(kHostFile), "1Faktura\r\n\r\n");
   ASSERT_TRUE(fs::exists("pdf/nota.pdf"));  // "TXT\NOTA.TXT" without its first and last four
-  EXPECT_NE(Read("pdf/nota.pdf").find("(1Faktura) Tj"), std::string::npos);
+  EXPECT_NE(ReadFileBytes("pdf/nota.pdf").find("(1Faktura) Tj"), std::string::npos);
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -214,7 +204,7 @@ TEST_F(EditTextFileTest, AltKDoesNotOpenTheCalculatorButF1RunsItsBinding) {
   int calculator = 0, help = 0;
   console::SetHotKey(key::kAltK, [&] { ++calculator; });
   console::SetHotKey(key::kF1, [&] { ++help; });
-  Write(kHostFile, "");
+  WriteFileBytes(kHostFile, "");
   Keys({key::kAltK, key::kF1, key::kEsc});
   report::EditTextFile(kFile);
   EXPECT_EQ(calculator, 0);
@@ -239,10 +229,10 @@ TEST_F(EditTextFileTest, FileThatCannotBeCreatedRaisesTheCreateErrorOnCreateAndO
 // The output layer gives a name without an extension ".prn"; the editor reads
 // and saves that same file, so no edit goes where it is not read back.
 TEST_F(EditTextFileTest, NameWithoutExtensionIsEditedWhereItIsSaved) {
-  Write("nota.prn", "old\r\n");
+  WriteFileBytes("nota.prn", "old\r\n");
   Keys({'n', key::kEsc});
   report::EditTextFile("NOTA");
-  EXPECT_EQ(Read("nota.prn"), "nold\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes("nota.prn"), "nold\r\n\r\n");
   EXPECT_FALSE(fs::exists("nota"));
 }
 
@@ -305,7 +295,7 @@ TEST_F(EditorKeyHookTest, FirstCallTakesNoKeyThenEscEndsAndF5RequestsAPrint) {
 // In an idle call the last key may be one a prompt inside the hook took; a
 // print or PDF request made from it would come out later unasked.
 TEST_F(EditorKeyHookTest, IdleCallMakesNoPrintOrPdfRequest) {
-  Write("PDF.TXT", "");
+  WriteFileBytes("PDF.TXT", "");
   state_.first_call = false;
   console::SetLastKey(key::kF5);
   EXPECT_EQ(report::EditorKeyHook(0, 1, 0), 0);

@@ -3,7 +3,6 @@
 #include "report/report_capture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +19,7 @@
 #include "tables/recording_env.h"
 #include "testkit/full_disk_env.h"
 #include "testkit/other_station.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -88,7 +87,7 @@ class ReportCaptureTest : public ::testing::Test {
     });
   }
 
-  testkit::ScopedTempDir temp_{"skelbo2-viewdruk", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder temp_{"skelbo2-viewdruk", testkit::TempFolder::Enter::kYes};
   const fs::path dir_ = temp_.path();
   core::Runtime runtime_;
   core::RuntimeScope scope_;

@@ -2,7 +2,6 @@
 // the bottom-row prompts, range and blank-line printing to a port, the copies
 // into "TXT" and into a table, and the e-mail through a recording sender.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <deque>
@@ -24,6 +23,7 @@
 #include "testkit/dbf_reader.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/ntx_writer.h"
+#include "testkit/other_station.h"
 
 namespace skelbo2::report {
 namespace {
@@ -56,10 +56,10 @@ class ViewerCommandsTest : public print::testing::PrintTest {
  protected:
   void SetUp() override {
     PrintTest::SetUp();
-    Put("DRUKUJ.TXT", "");  // the printer counts as ready; LPT1 is a file here
-    Put("raport.txt", ShownReport());
+    WriteFileBytes("DRUKUJ.TXT", "");  // the printer counts as ready; LPT1 is a file here
+    WriteFileBytes("raport.txt", ShownReport());
     fs::create_directory("rob");
-    Put("rob/wydruk01.prn", kReportText);
+    WriteFileBytes("rob/wydruk01.prn", kReportText);
     core::ProgramValues& values = core::rt().Get<core::ProgramValues>();
     values.station = 1;
     // One step each time the program waits for a key without limit: a step
@@ -145,7 +145,7 @@ void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 class ViewerPromptTest : public ViewerCommandsTest, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(ViewerPromptTest, ShowsItsPromptAndPutsTheRowsBack) {
-  Put("blat.exe", "");
+  WriteFileBytes("blat.exe", "");
   core::rt().suite().mail_server = "smtp";
   std::string status_before;
   Then([&] { status_before = backend().RowUtf8(24); });
@@ -183,7 +183,7 @@ TEST_F(ViewerCommandsTest, AltF5PrintsTheRangeWithTheCondensedSetUpAndGoesToTheT
   Keys({key::kEsc});
   View();
   const std::string range = kCond + "  Suma czesciowa\r\nwiersz 6\r\nRAZEM 12,50\r\n\r\n";
-  EXPECT_EQ(Get("raport.tx"), range) << "the print file: the shown file's name less its last character";
+  EXPECT_EQ(ReadFileBytes("raport.tx"), range) << "the print file: the shown file's name less its last character";
   EXPECT_EQ(Port("LPT1"), "\r\n" + range);
   EXPECT_EQ(top_row_, "wiersz 1");
 }
@@ -194,7 +194,7 @@ TEST_F(ViewerCommandsTest, AltF5WithOnlyAToTextStartsAtTheFirstLine) {
   Type("wiersz 2");
   Keys({key::kEnter, key::kEsc});
   View();
-  EXPECT_EQ(Get("raport.tx"), kCond + "wiersz 1\r\nwiersz 2\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes("raport.tx"), kCond + "wiersz 1\r\nwiersz 2\r\n\r\n");
 }
 
 TEST_F(ViewerCommandsTest, AltF5ForAPackardPrinterSendsTheLinesFindLineRangeFinds) {
@@ -206,7 +206,7 @@ TEST_F(ViewerCommandsTest, AltF5ForAPackardPrinterSendsTheLinesFindLineRangeFind
   View();
   // Lines 5 to 7 found; the dispatcher sends lines first .. last - 1.
   EXPECT_EQ(Port("LPT1"), "\r\n  Suma czesciowa\r\nwiersz 6\r\n");
-  EXPECT_FALSE(Exists("raport.tx"));
+  EXPECT_FALSE(FileExists("raport.tx"));
 }
 
 struct NoPrintCase {
@@ -240,7 +240,7 @@ TEST_F(ViewerCommandsTest, CtrlF5PrintsAfterTheBlankLines) {
   Keys({key::kEsc});
   View();
   const std::string expected = kCond + "\r\n\r\n\r\n" + ShownReport() + "\r\n";
-  EXPECT_EQ(Get("raport.tx"), expected);
+  EXPECT_EQ(ReadFileBytes("raport.tx"), expected);
   EXPECT_EQ(Port("LPT1"), "\r\n" + expected);
   EXPECT_EQ(top_row_, "wiersz 1");
 }
@@ -251,7 +251,7 @@ TEST_F(ViewerCommandsTest, CtrlF5LeftWithEscPrintsNothing) {
   SnapTopRow();
   Keys({key::kEsc});
   View();
-  EXPECT_FALSE(Exists("raport.tx"));
+  EXPECT_FALSE(FileExists("raport.tx"));
   EXPECT_EQ(top_row_, "wiersz 25");
 }
 
@@ -272,10 +272,10 @@ TEST_F(ViewerCommandsTest, AltTCopiesTheReportAndTheSameAnswerAgainGoesOneFolder
   Keys({key::kEnter});
   Keys({key::kEsc});
   View();
-  EXPECT_EQ(Get("txt/abc.txt"), kReportText);
+  EXPECT_EQ(ReadFileBytes("txt/abc.txt"), kReportText);
   EXPECT_TRUE(SawMessage("Skopiowano do TXT\\ABC.TXT", 10));
   EXPECT_EQ(prompt_, "Skopiowac do pliku TXT: TXT\\ABC.TXT");
-  EXPECT_EQ(Get("txt/txt/abc.txt"), kReportText);
+  EXPECT_EQ(ReadFileBytes("txt/txt/abc.txt"), kReportText);
   EXPECT_TRUE(SawMessage("Skopiowano do TXT\\TXT\\ABC.TXT", 10));
 }
 
@@ -287,7 +287,7 @@ TEST_F(ViewerCommandsTest, AltTLeftWithEscStillCopiesToTheEarlierTarget) {
   Type("X", key::kEsc);
   Keys({key::kEsc});
   View();
-  EXPECT_EQ(Get("txt/txt/abc.txt"), "nowa\r\n");
+  EXPECT_EQ(ReadFileBytes("txt/txt/abc.txt"), "nowa\r\n");
 }
 
 struct NoCopyCase {
@@ -304,7 +304,7 @@ TEST_P(NoCopyTest, AnEmptyAnswerCopiesNothing) {
   Type("", GetParam().end_key);
   Keys({key::kEsc});
   View();
-  EXPECT_FALSE(Exists("txt")) << "not even the folder";
+  EXPECT_FALSE(FileExists("txt")) << "not even the folder";
   EXPECT_TRUE(SawMessage(GetParam().message, 1));
 }
 
@@ -332,11 +332,13 @@ class AfterLongNameTest : public ViewerCommandsTest,
  protected:
   static constexpr const char* kLongAnswer = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx";
   // Every file below "txt", by its path.
+  // The copies' names in lower case: Windows keeps a name as the program
+  // wrote it, Linux's host names are lower case.
   static std::vector<std::string> TextCopies() {
     std::vector<std::string> files;
     if (!fs::exists("txt")) return files;
     for (const auto& e : fs::recursive_directory_iterator("txt"))
-      if (e.is_regular_file()) files.push_back(e.path().generic_string());
+      if (e.is_regular_file()) files.push_back(Lower(e.path().generic_string()));
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -370,7 +372,7 @@ TEST_P(AfterLongNameTest, TheFieldHoldsOnlyWhatItShows) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(TextCopies(), expected);
   if (!c.copy.empty()) {
-    EXPECT_EQ(Get(c.copy), kReportText);
+    EXPECT_EQ(ReadFileBytes(c.copy), kReportText);
   }
   if (!c.message.empty()) {
     EXPECT_TRUE(SawMessage(c.message, c.seconds));
@@ -399,13 +401,13 @@ TEST_F(ViewerCommandsTest, AltTMakesTheFoldersTheNameNeeds) {
   Type("a\\b\\raport");
   Keys({key::kEsc});
   View();
-  EXPECT_EQ(Get("txt/a/b/raport.txt"), kReportText);
+  EXPECT_EQ(ReadFileBytes("txt/a/b/raport.txt"), kReportText);
   EXPECT_TRUE(SawMessage("Skopiowano do TXT\\A\\B\\RAPORT.TXT", 10));
 }
 
 TEST_F(ViewerCommandsTest, AltTSaysSoWhenTheCopyCouldNotBeWritten) {
   fs::create_directory("txt");
-  Put("txt/plik", "a file where a folder is needed");
+  WriteFileBytes("txt/plik", "a file where a folder is needed");
   Keys({key::kAltT});
   Type("plik\\abc");
   Keys({key::kEsc});
@@ -417,7 +419,7 @@ TEST_F(ViewerCommandsTest, AltTSaysSoWhenTheCopyCouldNotBeWritten) {
 TEST_F(ViewerCommandsTest, AltPLeavesTheMarkerAndEndsTheViewer) {
   Keys({key::kAltP});
   View();
-  EXPECT_EQ(Get("pdf01.txt"), kReportText);
+  EXPECT_EQ(ReadFileBytes("pdf01.txt"), kReportText);
   EXPECT_FALSE(SawMessage("skopiowano", 10));
 }
 
@@ -432,7 +434,7 @@ TEST_F(ViewerCommandsTest, AltPSaysSoWhenTheMarkerCouldNotBeWritten) {
 TEST_F(ViewerCommandsTest, AltWCopiesIntoTheFoldersOfTheReportsNameAndEditsTheCopy) {
   copied_ = "DIBALRMS\\TX.TXT";
   fs::create_directory("dibalrms");
-  Put("dibalrms/tx.txt", "0001JABLKA\r\n");
+  WriteFileBytes("dibalrms/tx.txt", "0001JABLKA\r\n");
   std::string editor_row;
   Keys({key::kAltW});
   Then([&] { editor_row = backend().RowUtf8(1); });
@@ -440,7 +442,7 @@ TEST_F(ViewerCommandsTest, AltWCopiesIntoTheFoldersOfTheReportsNameAndEditsTheCo
   Keys({key::kEsc});
   View();
   EXPECT_NE(editor_row.find("0001JABLKA"), std::string::npos) << editor_row;
-  EXPECT_EQ(Get("txt/lrms/tx.txt").substr(0, 12), "0001JABLKA\r\n");
+  EXPECT_EQ(ReadFileBytes("txt/lrms/tx.txt").substr(0, 12), "0001JABLKA\r\n");
 }
 
 // --- Alt-B --------------------------------------------------------------------------
@@ -511,7 +513,7 @@ TEST_F(AltBTest, AWalkCutAtAKeyPastTheTableLeavesNoCopyAndSaysSo) {
   View();
   EXPECT_TRUE(SawMessage("Nie skopiowano do KOPIA", 10));
   EXPECT_FALSE(SawMessage("Skopiowano do KOPIA", 1));
-  EXPECT_FALSE(Exists("kopia.dbf"));
+  EXPECT_FALSE(FileExists("kopia.dbf"));
 }
 
 TEST_F(AltBTest, AfterAltTTheTableTakesTheTextFilesName) {
@@ -532,7 +534,7 @@ TEST_F(AltBTest, ACopyCommandWritesPendingChangesOfOpenTables) {
   tables::Table* t = tables::Areas().Current();
   ASSERT_TRUE(t->LockRecord());
   t->FieldPut(t->FieldPos("NAZWA"), core::Value("ZMIENIONE"));
-  auto on_disk = [] { return Get("zestaw.dbf").find("ZMIENIONE") != std::string::npos; };
+  auto on_disk = [] { return ReadFileBytes("zestaw.dbf").find("ZMIENIONE") != std::string::npos; };
   ASSERT_FALSE(on_disk()) << "the change waits in the record buffer";
   bool written = false;
   Keys({key::kAltT});
@@ -551,30 +553,32 @@ TEST_F(AltBTest, WithoutATableSaysBrakBazyAndLeavesItStanding) {
   Keys({key::kEsc});
   View();
   EXPECT_NE(row17.find("Brak bazy"), std::string::npos) << row17;
-  EXPECT_FALSE(Exists("kopia.dbf"));
+  EXPECT_FALSE(FileExists("kopia.dbf"));
 }
 
 // --- Alt-E --------------------------------------------------------------------------
 
-// A mail sender that writes each of its arguments on a line of "args.txt".
+// A mail sender that writes each of its arguments on a line of "args.txt":
+// this test executable under the sender's name (testkit/other_station.h).
 void PutRecordingSender() {
-  testkit::WriteFileBytes("blat.exe", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\necho noise\n");
-  ::chmod("blat.exe", 0755);
+  std::filesystem::copy_file(testkit::ThisExecutable(), "blat.exe",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(ViewerCommandsTest, AltESendsThePdfWithTheExactArgumentsAndEndsTheViewer) {
   PutRecordingSender();
-  Put("E_POCZTA.TXT", "");
+  WriteFileBytes("E_POCZTA.TXT", "");
   core::rt().suite().mail_server = "  smtp.sklep.pl ";
   Keys({key::kAltE});
   Type("jan@sklep.pl");
   Type("Faktura");
   Type("DOWOD");  // the PDF's name
   View();         // no Esc scripted: the command ends the viewer
-  EXPECT_EQ(Get("args.txt"),
-            "text.txt\n-to\njan@sklep.pl\n-server\nsmtp.sklep.pl\n-subject\nDowod ...\n-attach\npdf/dowod.pdf\n");
-  EXPECT_EQ(Get("text.txt"), "FakturaPozdrawiam" + std::string(33, ' ') + "\r\n");
-  EXPECT_EQ(Get("pdf/dowod.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(ReadFileBytes("args.txt"),
+            "text.txt\n-to\njan@sklep.pl\n-server\nsmtp.sklep.pl\n-subject\nDowod ...\n-attach\n" +
+                core::rt().env().MapName("PDF\\DOWOD.PDF") + "\n");
+  EXPECT_EQ(ReadFileBytes("text.txt"), "FakturaPozdrawiam" + std::string(33, ' ') + "\r\n");
+  EXPECT_EQ(ReadFileBytes("pdf/dowod.pdf").substr(0, 5), "%PDF-");
   EXPECT_TRUE(print::ConsoleOutput());
 }
 
@@ -606,7 +610,7 @@ class NoMailTest : public ViewerCommandsTest, public ::testing::WithParamInterfa
 TEST_P(NoMailTest, SendsNothingAndMakesNoPdf) {
   const NoMailCase& c = GetParam();
   if (c.sender) PutRecordingSender();
-  if (c.mail_marker) Put("E_POCZTA.TXT", "");
+  if (c.mail_marker) WriteFileBytes("E_POCZTA.TXT", "");
   core::rt().suite().mail_server = c.smtp;
   Keys({key::kAltE});
   if (c.viewer_ends) {
@@ -617,9 +621,9 @@ TEST_P(NoMailTest, SendsNothingAndMakesNoPdf) {
   }
   View();
   EXPECT_TRUE(steps_.empty());
-  EXPECT_FALSE(Exists("args.txt"));
-  EXPECT_FALSE(Exists("text.txt"));
-  EXPECT_FALSE(Exists("pdf"));
+  EXPECT_FALSE(FileExists("args.txt"));
+  EXPECT_FALSE(FileExists("text.txt"));
+  EXPECT_FALSE(FileExists("pdf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -632,3 +636,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace skelbo2::report
+
+// The mail sender is this executable started again under its name.
+int main(int argc, char** argv) { return skelbo2::testkit::TestMain(argc, argv); }

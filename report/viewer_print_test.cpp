@@ -23,7 +23,7 @@ class ViewerF5Test : public print::testing::PrintTest {
   void SetUp() override {
     PrintTest::SetUp();
     ASSERT_TRUE(Cups().AddQueue("Kasa", true));
-    Put("vat.ini", "[System]\r\nPrinterName=Kasa\r\n");
+    WriteFileBytes("vat.ini", "[System]\r\nPrinterName=Kasa\r\n");
     for (const char* name : {"WIERSZE_X", "ZESTAW"}) {
       RegisterReportGenerator(name, [](std::span<core::Value* const>) {
         for (int i = 1; i <= 60; ++i) print::NewLine("wiersz " + std::to_string(i));
@@ -39,7 +39,7 @@ class ViewerF5Test : public print::testing::PrintTest {
     });
   }
   // The report's bytes as the printer gets them.
-  std::string Printed() { return "\r\n" + Get("raport.txt"); }
+  std::string Printed() { return "\r\n" + ReadFileBytes("raport.txt"); }
 
   std::deque<int> keys_;
   std::string top_row_;
@@ -57,7 +57,7 @@ TEST_F(ViewerF5Test, PrintsTheFileOnceAndReturnsToTheTop) {
 }
 
 TEST_F(ViewerF5Test, NorwegiaPrintsReportsOfWierszGeneratorsTwice) {
-  Put("NORWEGIA.TXT", "");
+  WriteFileBytes("NORWEGIA.TXT", "");
   keys_ = {key::kF5, 'x', key::kEsc};
   CaptureReport("wiersze_x", "raport.txt");
   auto jobs = Cups().WaitForJobs(2);
@@ -67,7 +67,7 @@ TEST_F(ViewerF5Test, NorwegiaPrintsReportsOfWierszGeneratorsTwice) {
 }
 
 TEST_F(ViewerF5Test, NorwegiaDoesNotDoubleOtherGenerators) {
-  Put("NORWEGIA.TXT", "");
+  WriteFileBytes("NORWEGIA.TXT", "");
   keys_ = {key::kF5, 'x', key::kEsc};
   CaptureReport("zestaw", "raport.txt");
   EXPECT_EQ(Cups().WaitForJobs(2, 2).size(), 1u);

@@ -3,7 +3,6 @@
 #include "report/viewer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -15,7 +14,7 @@
 #include "console/headless_session.h"
 #include "core/runtime.h"
 #include "tables/recording_env.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder_test.h"
 
 namespace fs = std::filesystem;
 using namespace skelbo2;
@@ -28,13 +27,9 @@ using report::TextHandle;
 namespace {
 
 // Runs each test in an empty directory of its own as the current directory.
-class ViewerDir : public ::testing::Test {
+class ViewerDir : public testkit::TempFolderTest {
  protected:
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-
-  testkit::ScopedTempDir temp_{"skelbo2-viewer", testkit::ScopedTempDir::Enter::kYes};
+  ViewerDir() : TempFolderTest("skelbo2-viewer") {}
 };
 
 TextHandle OpenHandle(const std::string& name) {
@@ -81,7 +76,7 @@ TEST_F(ViewerDir, ReadLineGivesEveryByteOnce) {
       {"unterminated ending in CR", "ab\r", {"ab\r"}},
   };
   for (const auto& c : cases) {
-    Write("t.txt", c.file);
+    WriteFileBytes("t.txt", c.file);
     TextHandle h = OpenHandle("t.txt");
     Rows rows = ReadAll(h, c.file.size());
     EXPECT_EQ(rows.texts, c.rows) << c.what;
@@ -90,7 +85,7 @@ TEST_F(ViewerDir, ReadLineGivesEveryByteOnce) {
 }
 
 TEST_F(ViewerDir, ReadLineAtEndOfFileIsEmptyAndStays) {
-  Write("t.txt", "ab\r\n");
+  WriteFileBytes("t.txt", "ab\r\n");
   TextHandle h = OpenHandle("t.txt");
   h.pos = 4;
   EXPECT_EQ(ReadRow(h), "");
@@ -117,7 +112,7 @@ TEST_F(ViewerDir, RewindFindsTheRowsReadingForwardFinds) {
       file += text;
       if (i + 1 < lines || round % 2 == 0) file += "\r\n";
     }
-    Write("t.txt", file);
+    WriteFileBytes("t.txt", file);
     TextHandle h = OpenHandle("t.txt");
     Rows rows = ReadAll(h, file.size());
     const int count = static_cast<int>(rows.starts.size());
@@ -136,7 +131,7 @@ TEST_F(ViewerDir, RewindFindsTheRowsReadingForwardFinds) {
 
 TEST_F(ViewerDir, RewindOverAHugeLineReachesTheFileStart) {
   std::string file = Line(50000) + "\r\n" + "tail\r\n";
-  Write("t.txt", file);
+  WriteFileBytes("t.txt", file);
   TextHandle h = OpenHandle("t.txt");
   // The row above "tail" is the last piece of the long line.
   EXPECT_EQ(Rewind(h, 1, 50002), 50000u / 998 * 998);
@@ -192,7 +187,7 @@ std::string NumberedLines(int count, int width = 0) {
 TEST_F(ViewerDir, StatusLineAndPaint) {
   console::HeadlessSession s;
   fs::create_directory("dibalrms");
-  Write("dibalrms/tx.txt", "first\r\nsecond\r\n");
+  WriteFileBytes("dibalrms/tx.txt", "first\r\nsecond\r\n");
   std::string row24, attrs24;
   std::vector<std::string> window;
   int shape = -1;
@@ -226,7 +221,7 @@ TEST_F(ViewerDir, StatusLineAndPaint) {
 TEST_F(ViewerDir, LongNamePushesTheKeyTextRight) {
   console::HeadlessSession s;
   std::string name = "a_rather_long_name_12345.txt";  // 28 characters
-  Write(name, "x\r\n");
+  WriteFileBytes(name, "x\r\n");
   std::string row24, attrs24;
   s.backend().SetIdleHook([&] {
     row24 = s.backend().Row(24);
@@ -253,7 +248,7 @@ TEST_F(ViewerDir, MissingFileEndsSilently) {
 
 TEST_F(ViewerDir, EmptyFileShowsABlankWindowThatDoesNotMove) {
   console::HeadlessSession s;
-  Write("e.txt", "");
+  WriteFileBytes("e.txt", "");
   auto seen = View(s, "e.txt", {key::kDown, key::kPgDn, key::kCtrlPgDn, key::kUp});
   ASSERT_EQ(seen.size(), 5u);
   for (const auto& x : seen) {
@@ -265,7 +260,7 @@ TEST_F(ViewerDir, EmptyFileShowsABlankWindowThatDoesNotMove) {
 
 TEST_F(ViewerDir, TwentyFourLinesFillTheWindowAndDoNotScroll) {
   console::HeadlessSession s;
-  Write("t.txt", NumberedLines(24));
+  WriteFileBytes("t.txt", NumberedLines(24));
   auto seen = View(s, "t.txt", {key::kDown, key::kPgDn, key::kUp, key::kPgUp});
   for (size_t i = 1; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].top, 0u) << i;
@@ -277,7 +272,7 @@ TEST_F(ViewerDir, TwentyFourLinesFillTheWindowAndDoNotScroll) {
 TEST_F(ViewerDir, ScrollingKeysMoveTheWindow) {
   console::HeadlessSession s;
   const std::string file = NumberedLines(100, 10);  // 12 bytes per line
-  Write("t.txt", file);
+  WriteFileBytes("t.txt", file);
   auto seen = View(s, "t.txt",
                    {key::kDown, key::kDown, key::kUp, key::kPgDn, key::kPgDn, key::kPgUp,
                     key::kCtrlPgDn, key::kDown, key::kPgDn, key::kUp, key::kCtrlPgUp, key::kUp});
@@ -297,7 +292,7 @@ TEST_F(ViewerDir, HorizontalOffsets) {
   console::HeadlessSession s;
   std::string line;
   for (int i = 0; i < 900; ++i) line += static_cast<char>('A' + i % 26);
-  Write("t.txt", line + "\r\n");
+  WriteFileBytes("t.txt", line + "\r\n");
   std::vector<int> keys(99, key::kRight);  // 1 -> 793
   keys.push_back(key::kRight);             // 801
   keys.push_back(key::kRight);             // 800
@@ -339,7 +334,7 @@ TEST_F(ViewerDir, ScrollingUpOverLongLinesAnywhere) {
     text.resize(len, '-');
     file += text + "\r\n";
   }
-  Write("t.txt", file);
+  WriteFileBytes("t.txt", file);
   TextHandle h = OpenHandle("t.txt");
   Rows rows = ReadAll(h, file.size());
   // Down to the end by pages, then back up line by line to the top: every
@@ -360,7 +355,7 @@ TEST_F(ViewerDir, ScrollingUpOverLongLinesAnywhere) {
 
 TEST_F(ViewerDir, HelpLayout) {
   console::HeadlessSession s;
-  Write("pomoc.txt", "plain\r\n\xFFmarked\r\n\r\n");
+  WriteFileBytes("pomoc.txt", "plain\r\n\xFFmarked\r\n\r\n");
   std::vector<std::string> rows, attrs;
   s.backend().SetIdleHook([&] {
     for (int r = 0; r < 25; ++r) {
@@ -383,7 +378,7 @@ TEST_F(ViewerDir, HelpLayout) {
 
 TEST_F(ViewerDir, ControlBytesAreShownAsTheyAre) {
   console::HeadlessSession s;
-  Write("t.txt", std::string("\x1b(s3B\x0c", 6) + "\r\n");
+  WriteFileBytes("t.txt", std::string("\x1b(s3B\x0c", 6) + "\r\n");
   std::string row0;
   s.backend().SetIdleHook([&] {
     row0 = s.backend().Row(0);
@@ -397,7 +392,7 @@ TEST_F(ViewerDir, ControlBytesAreShownAsTheyAre) {
 
 TEST_F(ViewerDir, AltKOpensTheCalculatorWhichLeavesTheViewerAsItWas) {
   console::HeadlessSession s;
-  Write("t.txt", NumberedLines(30));
+  WriteFileBytes("t.txt", NumberedLines(30));
   struct Screen {
     std::vector<std::string> rows, attrs;
     int row = 0, col = 0, shape = 0;
@@ -499,7 +494,7 @@ TEST_F(ViewerDir, AFileFarLargerThanMemoryIsShownFromBothEnds) {
 
 TEST_F(ViewerDir, AFileThatShrinksWhileShownStillScrollsAndEnds) {
   console::HeadlessSession s;
-  Write("t.txt", NumberedLines(100));
+  WriteFileBytes("t.txt", NumberedLines(100));
   std::vector<int> keys = {key::kPgDn, key::kPgDn, key::kCtrlPgDn, key::kUp,   key::kPgUp,
                            key::kDown, key::kEnd,  key::kEnter,    key::kCtrlPgUp, key::kPgDn, key::kCtrlPgDn};
   bool cut = false;

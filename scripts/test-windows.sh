@@ -4,12 +4,13 @@
 # a private prefix made in a temporary folder for this run alone; its Wine
 # server is started before the tests and stopped after them.
 #
-# Runs the tests labelled wine (skelbo2_test ... LABELS unit wine): the Env contract tests (the same source as on Linux: sharing, locks,
-# names, programs, with other stations as real Windows processes), the key
-# tables, the table engine, the console model, field entry, the viewer, the
-# scale export, the log-in stations (nine at once, a tenth turned away), the
-# spooler and the GDI pages, and skelbo2.exe itself once in tmux on a sample
-# company, printing; keycodes.exe in a window smaller than 80 x 25.
+# Runs every test program of the cross build (the test preset "wine", one
+# CTest test per executable): the same test sources as on Linux, with other
+# stations as real Windows processes; the tests of what only Linux has (the
+# terminal backend in tmux, CUPS, the full-disk preload library) are labelled
+# linux and are not built there (the reason stands beside each in CMake).
+# Then skelbo2.exe itself once in tmux on a sample company, printing; and
+# keycodes.exe in a window smaller than 80 x 25.
 #
 # Printing: a private CUPS server (the test kit's, testkit/private_cupsd) is
 # started before Wine, with CUPS_SERVER pointing at it, so that Wine's
@@ -31,21 +32,21 @@ fi
 WINE64=/usr/lib/wine/wine64
 [ -x "$WINE64" ] || WINE64=$(command -v wine64 || command -v wine)
 
-BUILD=${BUILD_WIN_DIR:-build-win}
-LINUX_BUILD=${BUILD_DIR:-build}
+# The presets' folders: CTest 3.25 runs the test preset "wine" in its
+# configure preset's folder, whatever --test-dir says.
+BUILD=build-win
+LINUX_BUILD=build
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # The settings (the toolchain file among them) are the configure preset
 # "windows" in CMakePresets.json.
-cmake --preset windows -B "$BUILD" "${launcher[@]}" >/dev/null
-# In the cross build each test is one executable of the same name.
-mapfile -t TESTS < <(ctest --test-dir "$BUILD" -N -L wine | sed -n 's/^ *Test *#[0-9]*: //p')
-[ ${#TESTS[@]} -gt 0 ] || { echo "FAILED: no test is labelled wine"; exit 1; }
-ninja -C "$BUILD" skelbo2 keycodes "${TESTS[@]}"
+cmake --preset windows "${launcher[@]}" >/dev/null
+# Everything: the program, keycodes.exe and every test executable.
+ninja -C "$BUILD"
 # The Linux side: the private print server's starter, and the Linux program
 # whose output skelbo2.exe's is compared with.
 if [ ! -f "$LINUX_BUILD/build.ninja" ]; then
-  cmake --preset default -B "$LINUX_BUILD" "${launcher[@]}" >/dev/null
+  cmake --preset default "${launcher[@]}" >/dev/null
 fi
 ninja -C "$LINUX_BUILD" private_cupsd skelbo2 make_sample_company >/dev/null
 
@@ -64,8 +65,14 @@ make_wine_prefix "$LPT1_FILE"
 
 # Left out on Windows: two table tests read the table file from outside while
 # the program holds it for sole use, which Windows refuses to every reader.
-export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock"
-ctest --test-dir "$BUILD" -L wine --output-on-failure -j2
+# Four printing cases read what reached LPT1, a file of the test on Linux
+# (SKELBO2_LPT1); on Windows LPT1 is the machine's device, here one file of
+# the prefix that every test program writes at once.
+export GTEST_FILTER="-TableTest.NoLiveRecordsMeansTheEndAndAReplaceThereIsIgnored:TableTest.WriteBackHappensBeforeMovesAndUnlock\
+:ViewerCommandsTest.AltF5PrintsTheRangeWithTheCondensedSetUpAndGoesToTheTop\
+:ViewerCommandsTest.AltF5ForAPackardPrinterSendsTheLinesFindLineRangeFinds\
+:ViewerCommandsTest.CtrlF5PrintsAfterTheBlankLines:EditorF5Test.TextWithoutFinalCrLfIsSavedExactlyAndPrinted"
+ctest --preset wine
 unset GTEST_FILTER
 
 # skelbo2.exe in a terminal, on a sample company; the same company run by the

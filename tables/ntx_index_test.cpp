@@ -12,6 +12,7 @@
 #include "tables/table_test_util.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/ntx_writer.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::tables {
 namespace {

@@ -1,16 +1,20 @@
-// Several stations at once: real processes sharing the table and index files.
+// Several stations at once: real processes sharing the table and index files
+// (this executable started again as the other stations, on every OS).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "core/runtime.h"
 #include "platform/lock_offsets.h"
 #include "tables/table_test_util.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/ntx_writer.h"
+#include "testkit/other_station.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::tables {
 namespace {
@@ -19,80 +23,70 @@ using testing::LockCall;
 using testing::TablesTest;
 namespace l = platform::locks;
 
-// A second station: a forked process running body, which answers through its
-// exit code. Step() and Wait() hand the turn back and forth over two pipes.
-class Station {
- public:
-  explicit Station(std::function<int(Station&)> body) {
-    if (::pipe(to_child_) != 0 || ::pipe(to_parent_) != 0) std::abort();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int code = 99;
-      try {
-        code = body(*this);
-      } catch (...) {
-      }
-      ::_exit(code);
-    }
-  }
-  ~Station() {
-    if (pid_ > 0 && !joined_) Join();
-  }
-  // From the parent: let the child go on and wait until it hands the turn back.
-  void Turn() {
-    Send(to_child_[1]);
-    Receive(to_parent_[0]);
-  }
-  // From the child: give the turn to the parent and wait for it to come back.
-  void HandOver() {
-    Send(to_parent_[1]);
-    Receive(to_child_[0]);
-  }
-  void WaitForChild() { Receive(to_parent_[0]); }
-  void Release() { Send(to_child_[1]); }
-  int Join() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    joined_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-  }
+// Other stations are this executable started again (testkit/other_station.h);
+// the two below do what the generic steps cannot: walk the table through the
+// engine, and rewrite the index under its writer lock.
+constexpr const char* kRecordLocker = "--record-locker";
+constexpr const char* kIndexRewriter = "--index-rewriter";
 
- private:
-  static void Send(int fd) {
-    char c = 1;
-    if (::write(fd, &c, 1) != 1) std::abort();
-  }
-  static void Receive(int fd) {
-    char c;
-    if (::read(fd, &c, 1) != 1) ::_exit(98);  // the other side is gone
-  }
-  int to_child_[2];
-  int to_parent_[2];
-  pid_t pid_ = -1;
-  bool joined_ = false;
-};
-
-// Whether another process could take an exclusive lock on the range now.
+// Whether another process could take the lock on the range now.
 bool FreeForOthers(const std::string& name, uint64_t offset, uint64_t length,
                    platform::LockKind kind = platform::LockKind::kExclusive) {
-  auto f = platform::Env::Default().Open(name, {platform::Access::kReadWrite, platform::Share::kShared,
-                                                platform::Disposition::kOpenExisting});
-  if (!f.ok()) std::abort();
-  auto s = f.value()->Lock(offset, length, kind, platform::LockWait::kFailImmediately);
-  if (s.ok()) (void)f.value()->Unlock(offset, length);
-  return s.ok();
+  return testkit::OtherStationError({"open", name, "shared", "lock", std::to_string(offset), std::to_string(length),
+                                     kind == platform::LockKind::kShared ? "s" : "x"}) == 0;
 }
 
-// Runs the probes in a second process; each probe's expectation is one bit.
-int ProbeInChild(const std::vector<std::function<bool()>>& probes) {
-  Station probe([&](Station&) {
-    int failed = 0;
-    for (size_t i = 0; i < probes.size(); ++i) {
-      if (!probes[i]()) failed |= 1 << i;
-    }
-    return failed;
-  });
-  return probe.Join();
+// The probes, in order; each one's failure is one bit of the result.
+int FailedProbes(const std::vector<std::function<bool()>>& probes) {
+  int failed = 0;
+  for (size_t i = 0; i < probes.size(); ++i) {
+    if (!probes[i]()) failed |= 1 << i;
+  }
+  return failed;
+}
+
+// The station of RecordLocksAcrossProcesses: record 3 is held by the test,
+// it takes record 4 and says "turn"; on the next line of its input it takes
+// record 5 (which lets 4 go) and says "turn" again; it ends when its input
+// does. Its exit code says which step failed.
+int RecordLocker() {
+  core::Runtime runtime(platform::Env::Default());
+  core::RuntimeScope scope(runtime);
+  WorkAreas& wa = Areas();
+  auto hand_over = [] {
+    std::cout << "turn" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+  };
+  if (!wa.Use("as", "", true)) return 10;
+  Table* as = wa.Current();
+  as->GoTo(3);
+  if (as->LockRecord()) return 11;  // held by the first station
+  as->GoTo(4);
+  if (!as->LockRecord()) return 12;
+  hand_over();                       // the first station tries record 4
+  as->GoTo(5);
+  if (!as->LockRecord()) return 13;  // and record 4 is free again
+  hand_over();
+  wa.CloseAll();
+  return 0;
+}
+
+// The station of AnotherStationRewritesTheIndexBetweenTwoSteps: writes the
+// bytes of the file `bytes` over as.ntx in place under the index's writer
+// lock (extended: the extended layout's).
+int IndexRewriter(bool extended, const std::string& bytes) {
+  const std::string rewritten = testkit::ReadFileBytes(bytes);
+  auto f = platform::Env::Default().Open("as.ntx", {platform::Access::kReadWrite, platform::Share::kShared,
+                                                    platform::Disposition::kOpenExisting});
+  if (!f.ok()) return 10;
+  uint64_t start = extended ? l::kIndexExtendedLockStart : l::kIndexDefaultLockByte;
+  uint64_t length = extended ? l::kIndexExtendedLockLength : 1;
+  if (!f.value()->Lock(start, length, platform::LockKind::kExclusive, platform::LockWait::kWait).ok()) return 11;
+  if (!f.value()->WriteAt(0, rewritten).ok()) return 12;
+  if (!f.value()->Truncate(rewritten.size()).ok()) return 13;
+  (void)f.value()->Unlock(start, length);
+  return 0;
 }
 
 class StationsTest : public TablesTest {
@@ -131,7 +125,7 @@ TEST_F(StationsTest, ASecondProcessSeesTheRecordAndFileLockBytes) {
     ASSERT_TRUE(t.OrderListAdd("as"));
     t.GoTo(5);
     ASSERT_TRUE(t.LockRecord());
-    EXPECT_EQ(ProbeInChild({
+    EXPECT_EQ(FailedProbes({
                   [&] { return !FreeForOthers("as.dbf", base + 5, 1); },
                   [&] { return FreeForOthers("as.dbf", base + 4, 1); },
                   [&] { return FreeForOthers("as.dbf", base + 6, 1); },
@@ -139,7 +133,7 @@ TEST_F(StationsTest, ASecondProcessSeesTheRecordAndFileLockBytes) {
               }),
               0);
     ASSERT_TRUE(t.LockFile());
-    EXPECT_EQ(ProbeInChild({
+    EXPECT_EQ(FailedProbes({
                   [&] { return !FreeForOthers("as.dbf", base + 1, 1); },
                   [&] { return !FreeForOthers("as.dbf", file_end, 1); },
                   [&] { return FreeForOthers("as.dbf", base, 1); },
@@ -147,7 +141,7 @@ TEST_F(StationsTest, ASecondProcessSeesTheRecordAndFileLockBytes) {
               }),
               0);
     t.Unlock();
-    EXPECT_EQ(ProbeInChild({[&] { return FreeForOthers("as.dbf", base + 1, file_end - base); }}), 0);
+    EXPECT_EQ(FailedProbes({[&] { return FreeForOthers("as.dbf", base + 1, file_end - base); }}), 0);
     wa().Close();
   }
 }
@@ -166,7 +160,7 @@ TEST_F(StationsTest, ASecondProcessSeesTheIndexReadLockWhileAStepRuns) {
       ++probes;
       uint64_t writer_start = extended ? l::kIndexExtendedLockStart : l::kIndexDefaultLockByte;
       uint64_t writer_length = extended ? l::kIndexExtendedLockLength : 1;
-      failures += ProbeInChild({
+      failures += FailedProbes({
                       [&] { return !FreeForOthers("as.ntx", c.offset, 1); },  // a writer must wait
                       [&] { return FreeForOthers("as.ntx", c.offset, 1, platform::LockKind::kShared); },
                       [&] { return !FreeForOthers("as.ntx", writer_start, writer_length); },
@@ -179,7 +173,7 @@ TEST_F(StationsTest, ASecondProcessSeesTheIndexReadLockWhileAStepRuns) {
     EXPECT_EQ(probes, 5);
     EXPECT_EQ(failures, 0);
     // Between steps nothing is held.
-    EXPECT_EQ(ProbeInChild({[&] {
+    EXPECT_EQ(FailedProbes({[&] {
                 return FreeForOthers("as.ntx", extended ? l::kIndexExtendedLockStart : l::kIndexDefaultLockByte,
                                      extended ? l::kIndexExtendedLockLength : 1);
               }}),
@@ -193,47 +187,23 @@ TEST_F(StationsTest, RecordLocksAcrossProcesses) {
   Table& t = Open("as");
   t.GoTo(3);
   ASSERT_TRUE(t.LockRecord());
-  Station other([&](Station& me) {
-    core::Runtime runtime(platform::Env::Default());
-    core::RuntimeScope scope(runtime);
-    WorkAreas& wa = Areas();
-    if (!wa.Use("as", "", true)) return 10;
-    Table* as = wa.Current();
-    as->GoTo(3);
-    if (as->LockRecord()) return 11;   // held by the first station
-    as->GoTo(4);
-    if (!as->LockRecord()) return 12;
-    me.HandOver();                     // the first station tries record 4
-    as->GoTo(5);
-    if (!as->LockRecord()) return 13;  // and record 4 is free again
-    me.HandOver();
-    wa.CloseAll();
-    return 0;
-  });
-  other.WaitForChild();
+  testkit::ChildProcess other({kRecordLocker});
+  ASSERT_EQ(other.ReadLine(), "turn");
   t.GoTo(4);
   EXPECT_FALSE(t.LockRecord()) << "held by the other station";
   EXPECT_TRUE(t.LockedRecords().empty()) << "a refused lock leaves none";
-  other.Turn();
+  other.Write("go\n");
+  ASSERT_EQ(other.ReadLine(), "turn");
   EXPECT_TRUE(t.LockRecord()) << "locking 5 released 4";
-  other.Release();
-  EXPECT_EQ(other.Join(), 0);
+  EXPECT_EQ(other.Wait(), 0);
 }
 
 TEST_F(StationsTest, AppendWhoseNewRecordIsLockedElsewhereFailsSilently) {
   WriteTable(3);
   Table& t = Open("as");
-  Station other([&](Station& me) {
-    auto f = platform::Env::Default().Open("as.dbf", {platform::Access::kReadWrite, platform::Share::kShared,
-                                                      platform::Disposition::kOpenExisting});
-    if (!f.ok()) return 10;
-    // The record an append would make next.
-    if (!f.value()->Lock(1000000004, 1, platform::LockKind::kExclusive, platform::LockWait::kFailImmediately).ok())
-      return 11;
-    me.HandOver();
-    return 0;
-  });
-  other.WaitForChild();
+  // It holds the lock of the record an append would make next.
+  testkit::OtherStation other({"open", "as.dbf", "shared", "lock", "1000000004", "1", "x", "hold"});
+  ASSERT_TRUE(other.Holding());
   const std::string before = testkit::ReadFileBytes(Path("as.dbf"));
   EXPECT_FALSE(t.Append());
   EXPECT_TRUE(wa().net_error());
@@ -245,9 +215,8 @@ TEST_F(StationsTest, AppendWhoseNewRecordIsLockedElsewhereFailsSilently) {
                                   [](const LockCall& c) { return c.name == "as.dbf" && c.offset == 1000000000u; });
   ASSERT_NE(header_lock, env_.lock_calls.end());
   EXPECT_EQ(header_lock->wait, platform::LockWait::kWait);
-  EXPECT_EQ(ProbeInChild({[&] { return FreeForOthers("as.dbf", 1000000000, 1); }}), 0);
-  other.Release();
-  EXPECT_EQ(other.Join(), 0);
+  EXPECT_EQ(FailedProbes({[&] { return FreeForOthers("as.dbf", 1000000000, 1); }}), 0);
+  EXPECT_EQ(other.Release(), 0);
   // Once the other station lets go, the append goes through.
   EXPECT_TRUE(t.Append());
   EXPECT_FALSE(wa().net_error());
@@ -283,20 +252,9 @@ TEST_F(StationsTest, AnotherStationRewritesTheIndexBetweenTwoSteps) {
     // the whole index in place under the writer lock, bumping the version.
     codes_[1] = "Z";
     codes_[4] = "A2";
-    std::string rewritten = IndexBytes(extended, 2);
-    Station writer([&](Station&) {
-      auto f = platform::Env::Default().Open("as.ntx", {platform::Access::kReadWrite, platform::Share::kShared,
-                                                        platform::Disposition::kOpenExisting});
-      if (!f.ok()) return 10;
-      uint64_t start = extended ? l::kIndexExtendedLockStart : l::kIndexDefaultLockByte;
-      uint64_t length = extended ? l::kIndexExtendedLockLength : 1;
-      if (!f.value()->Lock(start, length, platform::LockKind::kExclusive, platform::LockWait::kWait).ok()) return 11;
-      if (!f.value()->WriteAt(0, rewritten).ok()) return 12;
-      if (!f.value()->Truncate(rewritten.size()).ok()) return 13;
-      (void)f.value()->Unlock(start, length);
-      return 0;
-    });
-    ASSERT_EQ(writer.Join(), 0);
+    testkit::WriteFileBytes(Path("rewritten.ntx"), IndexBytes(extended, 2));
+    testkit::ChildProcess writer({kIndexRewriter, extended ? "1" : "0", Path("rewritten.ntx")});
+    ASSERT_EQ(writer.Wait(), 0);
     std::vector<uint32_t> rest;
     for (t.Skip(); !t.Eof(); t.Skip()) rest.push_back(t.RecNo());
     EXPECT_EQ(rest, (std::vector<uint32_t>{4, 6, 7, 8, 9, 10, 2}));
@@ -311,14 +269,8 @@ TEST_F(StationsTest, FilesHeldExclusivelyElsewhereFailSilently) {
   for (const char* held : {"as.dbf", "as.ntx"}) {
     SCOPED_TRACE(held);
     errors_.clear();
-    Station holder([&](Station& me) {
-      auto f = platform::Env::Default().Open(held, {platform::Access::kReadWrite, platform::Share::kExclusive,
-                                                    platform::Disposition::kOpenExisting});
-      if (!f.ok()) return 10;
-      me.HandOver();
-      return 0;
-    });
-    holder.WaitForChild();
+    testkit::OtherStation holder({"open", held, "exclusive", "hold"});
+    ASSERT_TRUE(holder.Holding());
     if (std::string(held) == "as.dbf") {
       EXPECT_FALSE(wa().Use("as", "", true));
       EXPECT_TRUE(wa().net_error());
@@ -330,10 +282,16 @@ TEST_F(StationsTest, FilesHeldExclusivelyElsewhereFailSilently) {
       wa().Close();
     }
     EXPECT_TRUE(errors_.empty()) << "no message";
-    holder.Release();
-    EXPECT_EQ(holder.Join(), 0);
+    EXPECT_EQ(holder.Release(), 0);
   }
 }
 
 }  // namespace
 }  // namespace skelbo2::tables
+
+int main(int argc, char** argv) {
+  using namespace skelbo2::tables;
+  if (argc > 1 && std::string(argv[1]) == kRecordLocker) return RecordLocker();
+  if (argc > 3 && std::string(argv[1]) == kIndexRewriter) return IndexRewriter(std::string(argv[2]) == "1", argv[3]);
+  return skelbo2::testkit::TestMain(argc, argv);
+}

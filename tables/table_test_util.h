@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -16,7 +15,7 @@
 #include "platform/env.h"
 #include "tables/recording_env.h"
 #include "tables/work_areas.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::tables::testing {
 
@@ -53,7 +52,7 @@ class TablesTest : public ::testing::Test {
   RecordingEnv env_;
   core::Runtime runtime_;
   core::RuntimeScope scope_;
-  testkit::ScopedTempDir dir_{"skelbo2-tables", testkit::ScopedTempDir::Enter::kYes};
+  testkit::TempFolder dir_{"skelbo2-tables", testkit::TempFolder::Enter::kYes};
   std::vector<core::ErrorRecord> errors_;
   std::deque<core::ErrorAnswer> answers_;
 };

@@ -48,8 +48,4 @@ class ChildProcess {
 // The file of the running executable.
 std::string ThisExecutable();
 
-// Sets (or with nothing, removes) a variable of this process's environment,
-// which the processes it starts inherit.
-void SetEnvVar(const std::string& name, const std::optional<std::string>& value);
-
 }  // namespace skelbo2::testkit

@@ -82,11 +82,6 @@ bool ChildProcess::Write(const std::string& text) {
   return done == text.size();
 }
 
-void SetEnvVar(const std::string& name, const std::optional<std::string>& value) {
-  if (value) ::setenv(name.c_str(), value->c_str(), 1);
-  else ::unsetenv(name.c_str());
-}
-
 void ChildProcess::CloseInput() {
   if (impl_->to_child >= 0) ::close(impl_->to_child);
   impl_->to_child = -1;

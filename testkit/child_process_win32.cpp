@@ -96,10 +96,6 @@ bool ChildProcess::Write(const std::string& text) {
          put == text.size();
 }
 
-void SetEnvVar(const std::string& name, const std::optional<std::string>& value) {
-  ::_putenv_s(name.c_str(), value ? value->c_str() : "");
-}
-
 void ChildProcess::CloseInput() {
   if (impl_->to_child) ::CloseHandle(impl_->to_child);
   impl_->to_child = nullptr;

@@ -7,7 +7,7 @@
 
 #include "testkit/ntx_tree_check.h"
 #include "testkit/ntx_writer.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::testkit {
 namespace {
@@ -28,7 +28,7 @@ class CompanyTest : public testing::Test {
     return "";
   }
 
-  ScopedTempDir temp_{"skelbo2-company"};
+  TempFolder temp_{"skelbo2-company"};
   // Not there yet: the company is built into a folder of its own making.
   const fs::path dir_ = temp_.path() / "company";
 };

@@ -1,4 +1,5 @@
 #include "testkit/dbf_reader.h"
+#include "testkit/temp_folder.h"
 
 #include <stdexcept>
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "testkit/le_bytes.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::testkit {
 namespace {
@@ -128,37 +129,6 @@ std::string DbfBytes(const std::vector<DbfField>& fields, const std::vector<DbfR
 void WriteDbf(const std::string& host_path, const std::vector<DbfField>& fields,
               const std::vector<DbfRow>& rows, const DbfOptions& opt) {
   WriteFileBytes(host_path, DbfBytes(fields, rows, opt));
-}
-
-std::string ReadFileBytes(const std::string& host_path) {
-  std::ifstream in(host_path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + host_path);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("cannot read " + host_path);
-  return data;
-}
-
-void WriteFileBytes(const std::string& host_path, std::string_view bytes) {
-  const std::filesystem::path p(host_path);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot create " + host_path);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + host_path);
-}
-
-void PatchFile(const std::string& host_path, uint64_t offset, std::string_view bytes) {
-  std::fstream f(host_path, std::ios::binary | std::ios::in | std::ios::out);
-  if (!f) throw std::runtime_error("cannot open " + host_path);
-  f.seekp(static_cast<std::streamoff>(offset));
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  if (!f) throw std::runtime_error("cannot patch " + host_path);
-}
-
-void TruncateFile(const std::string& host_path, uint64_t size) {
-  std::filesystem::resize_file(host_path, size);
 }
 
 }  // namespace skelbo2::testkit

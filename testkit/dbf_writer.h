@@ -1,5 +1,5 @@
 // Test-only writer of DBF tables, byte for byte as the suite's programs lay
-// them out, plus small helpers to read and patch files in tests.
+// them out (the whole-file helpers are in testkit/temp_folder.h).
 //
 // Layout written:
 //   header (32 bytes): version, last update (year - 1900, month, day), record
@@ -71,11 +71,5 @@ uint64_t DbfRecordOffset(const std::vector<DbfField>&, uint32_t n);
 uint32_t DbfFieldOffset(const std::vector<DbfField>&, std::string_view name);
 // The bytes a field value occupies, by the rules above.
 std::string DbfFieldBytes(const DbfField&, std::string_view value);
-
-// Whole-file helpers for tests.
-std::string ReadFileBytes(const std::string& host_path);
-void WriteFileBytes(const std::string& host_path, std::string_view bytes);  // creates parent folders
-void PatchFile(const std::string& host_path, uint64_t offset, std::string_view bytes);
-void TruncateFile(const std::string& host_path, uint64_t size);
 
 }  // namespace skelbo2::testkit

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::testkit {
 namespace {
@@ -65,7 +65,7 @@ TEST(DbfWriter, FieldTexts) {
 }
 
 TEST(DbfWriter, FileHelpers) {
-  ScopedTempDir dir("skelbo2-dbf-files");
+  TempFolder dir("skelbo2-dbf-files");
   const std::string path = (dir.path() / "sub" / "t.dbf").string();
   const std::vector<DbfField> fields = {{"KOD", 'C', 3}};
   WriteDbf(path, fields, {{{"abc"}}});

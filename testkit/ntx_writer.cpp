@@ -8,6 +8,7 @@
 
 #include "testkit/dbf_writer.h"
 #include "testkit/le_bytes.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::testkit {
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/lock_offsets.h"
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
+#include "testkit/environment.h"
 #include "testkit/full_disk_env.h"
 #include "tests/company_files.h"
 #include "tests/other_process.h"
@@ -354,7 +355,7 @@ TEST_F(AppFlowTest, SecondExporterWritesUnderTheFallbackNameAndCopiesTheFirstOne
 
 TEST_F(AppFlowTest, CopyErrorsGoToTheErrorReport) {
   Company();
-  ::setenv("SKELBO2_DRIVE_C", Path("no-such-drive").c_str(), 1);
+  testkit::SetEnvVar("SKELBO2_DRIVE_C", Path("no-such-drive"));
   LeaveViewerWithEsc();
   ASSERT_EQ(RunMain(), 0);  // "Default" gives the copy up
   ASSERT_EQ(errors_.size(), 1u);
@@ -510,7 +511,7 @@ TEST_F(AppFlowTest, TheCopyIsRenamedIntoPlaceWhole) {
 
 TEST_F(AppFlowTest, RetryAfterTheDriveFolderWasMadeCopiesAndTheLogShowsTheHostPath) {
   Company();
-  ::setenv("SKELBO2_DRIVE_C", Path("no-such-drive").c_str(), 1);
+  testkit::SetEnvVar("SKELBO2_DRIVE_C", Path("no-such-drive"));
   LeaveViewerWithEsc();
   runtime_->set_error_handler([this](const core::ErrorRecord& e) {
     errors_.push_back(e);
@@ -533,3 +534,6 @@ TEST_F(AppFlowTest, RetryAfterTheDriveFolderWasMadeCopiesAndTheLogShowsTheHostPa
 
 }  // namespace
 }  // namespace skelbo2
+
+// Other stations are this executable started again.
+int main(int argc, char** argv) { return skelbo2::testkit::TestMain(argc, argv); }

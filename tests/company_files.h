@@ -9,6 +9,7 @@
 
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::testsupport {
 

@@ -6,20 +6,21 @@
 //   ... the code under test meets the busy file ...
 //   holder.Release();   // or let it go out of scope
 //
-// The child is forked; it opens the file through the default Env (the program's
-// name, relative to the current directory; for reading and writing unless told
-// otherwise), reports over a pipe, and waits for the parent to close its end.
+// The other process is this test executable started again as another
+// station (testkit/other_station.h), on every OS: it opens the file through
+// the default Env (the program's name, relative to the current directory;
+// for reading and writing unless told otherwise) and holds it until the test
+// lets it go. A test executable that uses it ends its main with
+// testkit::TestMain.
 #pragma once
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
+#include "testkit/other_station.h"
 
 namespace skelbo2::testsupport {
 
@@ -33,53 +34,43 @@ class OtherProcess {
  public:
   OtherProcess(const std::string& name, platform::Share share,
                std::optional<HeldLock> lock = std::nullopt,
-               platform::Access access = platform::Access::kReadWrite) {
-    int ready[2], hold[2];
-    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(hold[1]);
-      platform::OpenOptions opts;
-      opts.access = access;
-      opts.share = share;
-      auto file = platform::Env::Default().Open(name, opts);
-      char ok = file.ok() ? '1' : '0';
-      if (file.ok() && lock)
-        if (!(*file)->Lock(lock->offset, lock->length, lock->kind, platform::LockWait::kFailImmediately).ok())
-          ok = '0';
-      (void)!::write(ready[1], &ok, 1);
-      char c;
-      (void)!::read(hold[0], &c, 1);  // returns when the parent closes its end
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(hold[0]);
-    hold_fd_ = hold[1];
-    char c = '0';
-    ready_ = ::read(ready[0], &c, 1) == 1 && c == '1';
-    ::close(ready[0]);
+               platform::Access access = platform::Access::kReadWrite)
+      : station_(Steps(name, share, lock, access)) {
+    ready_ = station_.Holding();
   }
   ~OtherProcess() { Release(); }
   OtherProcess(const OtherProcess&) = delete;
   OtherProcess& operator=(const OtherProcess&) = delete;
 
+  // It holds the file (and the lock).
   bool ready() const { return ready_; }
 
   void Release() {
-    if (hold_fd_ >= 0) ::close(hold_fd_);
-    hold_fd_ = -1;
-    if (pid_ > 0) {
-      int status;
-      ::waitpid(pid_, &status, 0);
-      pid_ = -1;
-    }
+    if (released_) return;
+    released_ = true;
+    station_.Release();
   }
 
  private:
-  pid_t pid_ = -1;
-  int hold_fd_ = -1;
+  static std::vector<std::string> Steps(const std::string& name, platform::Share share,
+                                        const std::optional<HeldLock>& lock, platform::Access access) {
+    const char* share_word = share == platform::Share::kExclusive ? "exclusive"
+                             : share == platform::Share::kNone    ? "none"
+                             : share == platform::Share::kLockOnly ? "lockonly"
+                                                                   : "shared";
+    std::vector<std::string> steps = {"open", name, share_word,
+                                      access == platform::Access::kRead ? "read" : "readwrite"};
+    if (lock) {
+      steps.insert(steps.end(), {"lock", std::to_string(lock->offset), std::to_string(lock->length),
+                                 lock->kind == platform::LockKind::kShared ? "s" : "x"});
+    }
+    steps.push_back("hold");
+    return steps;
+  }
+
+  testkit::OtherStation station_;
   bool ready_ = false;
+  bool released_ = false;
 };
 
 }  // namespace skelbo2::testsupport

@@ -10,6 +10,7 @@
 #include "testkit/company.h"
 #include "testkit/dbf_writer.h"
 #include "testkit/private_cupsd.h"
+#include "testkit/temp_folder.h"
 #include "tests/company_files.h"
 #include "tests/tmux_stations.h"
 

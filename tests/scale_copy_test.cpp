@@ -38,6 +38,14 @@ class ScaleCopyTest : public testsupport::StationTest {
     fs::create_directories(Path("dibalrms"));
     fs::create_directories(Path("drive_c/program files/dibalcom"));
   }
+  void SetUp() override {
+#ifdef _WIN32
+    // Drive C: is a folder of the test only where names are mapped
+    // (SKELBO2_DRIVE_C, Linux); on Windows the copy would go to the machine's
+    // own C:\Program Files\DibalCOM, which the Windows stage checks end to end.
+    GTEST_SKIP() << "drive C: cannot be a folder of the test on Windows";
+#endif
+  }
   std::string Read(const std::string& rel) { return testkit::ReadFileBytes(Path(rel)); }
   void Write(const std::string& rel, const std::string& bytes) { testkit::WriteFileBytes(Path(rel), bytes); }
   void LeaveViewerWithEsc() {
@@ -176,3 +184,6 @@ TEST_F(ScaleCopyTest, TheCopyIsOnDiskBeforeItsRenameAndTheFolderAfter) {
 
 }  // namespace
 }  // namespace skelbo2
+
+// Other stations are this executable started again.
+int main(int argc, char** argv) { return skelbo2::testkit::TestMain(argc, argv); }

@@ -21,17 +21,16 @@
 #include "platform/env.h"
 #include "platform/headless_backend.h"
 #include "tables/work_areas.h"
-#include "testkit/child_process.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/environment.h"
+#include "testkit/temp_folder_test.h"
 
 namespace skelbo2::testsupport {
 
-class StationTest : public ::testing::Test {
+class StationTest : public testkit::TempFolderTest {
  protected:
-  StationTest() {
-    old_drive_c_ = platform::Env::Default().GetEnv("SKELBO2_DRIVE_C");
-    std::filesystem::create_directories(dir_ + "/drive_c");
-    testkit::SetEnvVar("SKELBO2_DRIVE_C", dir_ + "/drive_c");
+  StationTest() : TempFolderTest("skelbo2-station") {
+    MakeFolder(Path("drive_c"));
+    drive_c_.emplace("SKELBO2_DRIVE_C", Path("drive_c"));
     UseEnv(platform::Env::Default());
   }
   // A fresh runtime root on env (a test's failing environment, say), with the
@@ -56,10 +55,8 @@ class StationTest : public ::testing::Test {
     tables::Areas().CloseAll();
     scope_.reset();
     runtime_.reset();
-    testkit::SetEnvVar("SKELBO2_DRIVE_C", old_drive_c_);
   }
 
-  std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
   // Runs Main as the program does; its exit code.
   int RunMain() {
     try {
@@ -72,9 +69,7 @@ class StationTest : public ::testing::Test {
   platform::HeadlessBackend& screen() { return *backend_; }
   double clock() { return backend_->Now(); }
 
-  testkit::ScopedTempDir temp_{"skelbo2-station", testkit::ScopedTempDir::Enter::kYes};
-  const std::string dir_ = temp_.path().string();
-  std::optional<std::string> old_drive_c_;
+  std::optional<testkit::ScopedEnvVar> drive_c_;
   std::unique_ptr<core::Runtime> runtime_;
   std::unique_ptr<core::RuntimeScope> scope_;
   platform::HeadlessBackend* backend_ = nullptr;  // owned by the console state

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "testkit/dbf_writer.h"
-#include "testkit/scoped_temp_dir.h"
+#include "testkit/temp_folder.h"
 
 namespace skelbo2::testsupport {
 
@@ -102,7 +102,7 @@ class TmuxStations : public ::testing::Test {
   std::string Read(const std::string& rel) { return testkit::ReadFileBytes(dir_ + "/" + rel); }
   bool Exists(const std::string& rel) { return std::filesystem::exists(dir_ + "/" + rel); }
 
-  testkit::ScopedTempDir temp_{"skelbo2-tmux"};
+  testkit::TempFolder temp_{"skelbo2-tmux"};
   const std::string dir_ = temp_.path().string();
 };
 
