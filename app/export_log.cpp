@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/scale_export.h"
+#include "app/temporary_file.h"
 #include "console/console.h"
 #include "core/number_format.h"
 #include "core/runtime.h"
@@ -37,26 +38,6 @@ size_t EntryStartFrom(std::string_view log, size_t from, bool zero_is_line_start
   }
   return std::string_view::npos;
 }
-
-// The temporary file of a station's rewrite: removed unless it was renamed.
-class TempLog {
- public:
-  TempLog(platform::Env& env, std::string name) : env_(env), name_(std::move(name)) {}
-  ~TempLog() {
-    file.reset();
-    if (!done_) (void)env_.Delete(name_);
-  }
-  TempLog(const TempLog&) = delete;
-  TempLog& operator=(const TempLog&) = delete;
-  const std::string& name() const { return name_; }
-  void Done() { done_ = true; }
-  std::unique_ptr<platform::File> file;
-
- private:
-  platform::Env& env_;
-  std::string name_;
-  bool done_ = false;
-};
 
 // The last limit bytes of the log (all of it when smaller), and whether that
 // is the whole file; a missing log is empty.
@@ -159,7 +140,7 @@ std::string AppendToExportLog(platform::Env& env, std::string_view entry, int st
   }
   const std::string log = BoundedExportLog(*old_log, whole, entry, limit);
 
-  TempLog temp(env, std::string(kReportFolder) + "\\TXLOG" + core::TwoDigitNumber(station) + ".TMP");
+  TemporaryFile temp(env, std::string(kReportFolder) + "\\TXLOG" + core::TwoDigitNumber(station) + ".TMP");
   (void)env.Delete(temp.name());  // a file left by a run that was cut off
   auto created = env.Open(temp.name(), {Access::kReadWrite, Share::kShared, Disposition::kCreateNew});
   if (!created.ok()) return "cannot create " + temp.name() + " " + DosText(created.status());
@@ -171,7 +152,7 @@ std::string AppendToExportLog(platform::Env& env, std::string_view entry, int st
     if (renamed.error() == platform::dos::kSharingViolation) return "held by another station";
     return "not renamed " + DosText(renamed);
   }
-  temp.Done();
+  temp.Renamed();
   (void)env.SyncFolder(kReportFolder);  // the rename is done; its record on disk is a bonus
   return "";
 }

@@ -8,6 +8,7 @@
 #include "app/export_log.h"
 #include "app/export_tally.h"
 #include "app/scale_record.h"
+#include "app/temporary_file.h"
 #include "console/console.h"
 #include "console/error_report.h"
 #include "console/message_window.h"
@@ -50,26 +51,6 @@ std::unique_ptr<platform::File> OpenForCopy(std::string_view name, const platfor
       core::BaseErrorRaiser(kind, reported_name));
   return file ? std::move(*file) : nullptr;
 }
-
-// Deletes the copy's temporary file unless it was renamed into place: a copy
-// given up with "Default" or left through "Quit" leaves nothing behind.
-class TempCopy {
- public:
-  explicit TempCopy(std::string name) : name_(std::move(name)) {}
-  ~TempCopy() {
-    file.reset();  // closed first: an open file of ours would refuse the delete
-    if (!done_) (void)core::rt().env().Delete(name_);
-  }
-  TempCopy(const TempCopy&) = delete;
-  TempCopy& operator=(const TempCopy&) = delete;
-  const std::string& name() const { return name_; }
-  void Done() { done_ = true; }
-  std::unique_ptr<platform::File> file;
-
- private:
-  std::string name_;
-  bool done_ = false;
-};
 
 // A field of the exported table that must exist. A missing one is reported
 // once per run; "Default" goes on with an empty value (no article qualifies).
@@ -203,7 +184,7 @@ bool CopyReportFile(std::string_view from, std::string_view to, int station) {
   platform::Env& env = core::rt().env();
   auto in = OpenWholeReport(from);
   if (!in) return false;
-  TempCopy temp(CopyTempName(to, station));
+  TemporaryFile temp(env, CopyTempName(to, station));
   // Always a new file: whatever already has the name (a file left by a run
   // that was cut off, or a link someone put there) is removed, never written
   // through.
@@ -217,7 +198,7 @@ bool CopyReportFile(std::string_view from, std::string_view to, int station) {
   temp.file.reset();
   if (!core::AskingAgain([&] { return env.Rename(temp.name(), to); }, core::BaseErrorRaiser(core::BaseError::kCopyCreate, to)))
     return false;
-  temp.Done();
+  temp.Renamed();
   // The new name on disk too. Given up, the copy is in place all the same.
   const std::string_view folder = FolderPart(to);
   (void)core::AskingAgain([&] { return env.SyncFolder(folder.empty() ? "." : folder); },

@@ -23,6 +23,7 @@
 #include "platform/dos_error.h"
 #include "platform/env.h"
 #include "platform/name_mapping.h"
+#include "platform/wildcard_match.h"
 
 namespace skelbo2::platform {
 namespace {
@@ -173,27 +174,9 @@ class Win32File final : public File {
   std::vector<Held> held_;
 };
 
-// "*" any run of characters, "?" any one; letters compared without case; a
-// leading "." of a name is matched only by a "." (hidden names stay hidden).
+// Letters compared without case (wildcard_match.h).
 bool Matches(std::wstring_view pattern, std::wstring_view name) {
-  if (!name.empty() && name.front() == L'.' && (pattern.empty() || pattern.front() != L'.')) return false;
-  size_t p = 0, n = 0, star = std::wstring_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == L'?' || std::towlower(pattern[p]) == std::towlower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == L'*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::wstring_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == L'*') ++p;
-  return p == pattern.size();
+  return MatchesWildcards(pattern, name, [](wchar_t c) { return std::towlower(c); });
 }
 
 class Win32Env final : public Env {

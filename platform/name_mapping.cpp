@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp852.h"
+#include "platform/wildcard_match.h"
 
 namespace skelbo2::platform {
 namespace {
@@ -92,24 +93,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
-  if (!name.empty() && name.front() == '.' && (pattern.empty() || pattern.front() != '.')) return false;
-  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] != '*' && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return MatchesWildcards(pattern, name, [](char c) { return FoldCase(c); });
 }
 
 std::string FoldName(std::string_view name, const EnvLookup& env) {

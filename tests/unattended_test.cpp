@@ -199,15 +199,9 @@ TEST_F(ExportLogTest, InteractiveRunNeitherAsksNorFailsForTheLog) {
 
 // --- The unattended run's answers ---------------------------------------------
 
+// The copy's write error on a full disk, as the catalogue makes it.
 core::ErrorRecord CopyWriteError(bool can_default = true) {
-  core::ErrorRecord e;
-  e.gen_code = core::gen::kWrite;
-  e.subsystem = "BASE";
-  e.subcode = 2016;
-  e.description = "Write error";
-  e.file_name = "C:\\Program Files\\DibalCOM\\TX.TXT";
-  e.os_code = 112;
-  e.can_retry = true;
+  core::ErrorRecord e = core::MakeBaseError(core::BaseError::kCopyWrite, "C:\\Program Files\\DibalCOM\\TX.TXT", 112);
   e.can_default = can_default;
   return e;
 }
