@@ -79,7 +79,9 @@ std::string FormatExportLogEntry(const ExportSummary& s) {
   if (s.scale_file_replaced) {
     e += "zastapiony";
   } else {
-    e += s.report_complete ? "nie zastapiony (kopia nieudana)" : "nie zastapiony (raport niekompletny)";
+    e += !s.report_complete      ? "nie zastapiony (raport niekompletny)"
+         : s.tally.written == 0 ? "nie zastapiony (raport pusty)"
+                                : "nie zastapiony (kopia nieudana)";
   }
   e += kCrLf;
   if (s.report_file != kReportFile) {
@@ -164,7 +166,9 @@ void LogExport(int station, const ExportTally& tally, std::string_view report_fi
                         tally};
   ExportRecord& record = core::rt().Get<ExportRecord>();
   record.done = true;
-  record.report_complete = report_complete;
+  // A report with no record that was not copied was held back as empty: not
+  // exported, like a cut one.
+  record.report_complete = report_complete && (scale_file_replaced || tally.written > 0);
   record.scale_file_replaced = scale_file_replaced;
   record.entry = FormatExportLogEntry(summary);
   record.log_problem = AppendToExportLog(env, record.entry, station);

@@ -235,6 +235,10 @@ bool ExportToScales(const ExportRun& run) {
     // it; without a TX.TXT they keep the data they have.
     (void)env.Delete(kScaleFile);
     console::ShowWarning(kIncompleteMessage, kIncompleteSeconds);
+  } else if (!run.watched && tally.written == 0 && outcome.file == kReportFile) {
+    // Nobody is there to see that the report holds no article: an empty list
+    // would clear the scales. DibalCOM's folder keeps no list; the scales
+    // keep their data.
   } else {
     replaced = CopyReportFile(kReportFile, kScaleFile, run.station);
   }

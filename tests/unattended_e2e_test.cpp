@@ -170,6 +170,20 @@ TEST_F(UnattendedTest, DamagedOrMissingTableIsNotCopied) {
   }
 }
 
+// A report without a single weighable article would clear the scales: with
+// nobody there to see it, it is not copied.
+TEST_F(UnattendedTest, AnEmptyListNeverReachesTheScales) {
+  testkit::BuildCompany(dir_, {}, {{"2800100", "Za darmo", 0}, {"5900000000001", "Chleb", 4.5}});
+  const Outcome o = Run();
+  EXPECT_EQ(o.code, 4) << o.err;
+  EXPECT_TRUE(ScaleFolderEmpty());
+  EXPECT_EQ(Read("dibalrms/tx.txt"), "");
+  EXPECT_NE(Read(kLog).find("zapisano artykulow: 0, TX.TXT dla DibalCOM: nie zastapiony (raport pusty)\r\n"),
+            std::string::npos)
+      << Read(kLog);
+  EXPECT_EQ(Slots(), "0000000000");
+}
+
 // Another station shows DIBALRMS\TX.TXT in its viewer: the report goes to the
 // fallback name and the copy is made from that station's file, as the
 // interactive program does.
