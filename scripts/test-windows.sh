@@ -249,6 +249,12 @@ else
   tmuxc capture-pane -p -t small | sed -n 20p | grep -qF "$note" || { tmuxc capture-pane -p -t small; fail "the note is not on the window's bottom row"; }
   for _ in $(seq 1 20); do tmuxc send-keys -t small F6; done
   shows small " -5 "
+  # Wine's console scrolls the window and then draws the note again: the
+  # bottom row is looked at until it settles (10 seconds at most).
+  for _ in $(seq 1 50); do
+    tmuxc capture-pane -p -t small | sed -n 20p | grep -qF "$note" && break
+    sleep 0.2
+  done
   tmuxc capture-pane -p -t small | sed -n 20p | grep -qF "$note" || { tmuxc capture-pane -p -t small; fail "the program's lines took the note's row"; }
   tmuxc kill-session -t small
   echo "keycodes.exe in a 70 x 20 window: the note on its bottom row"
