@@ -50,21 +50,8 @@ int main(int argc, char** argv) {
 
   s2::app::InstallQuitNet();
 
-  int code = 0;
-  int end_request = 0;
-  std::string failure;
-  try {
-    s2::app::Main();
-    code = runtime.exit_code();
-  } catch (const s2::core::ProgramExit& exit) {
-    code = exit.code;
-    end_request = exit.end_request;
-    failure = exit.note;
-  } catch (const std::exception& e) {
-    failure = e.what();
-    code = 1;
-  }
-  code = s2::app::FinishProgram(code, failure);
-  if (end_request != 0) s2::platform::EndAfterEndRequest(end_request);
+  const s2::app::MainEnd end = s2::app::RunMain({});
+  const int code = s2::app::FinishProgram(end.code, end.failure);
+  if (end.end_request != 0) s2::platform::EndAfterEndRequest(end.end_request);
   return code;
 }

@@ -67,6 +67,22 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 }  // namespace
 
+MainEnd RunMain(const RunOptions& options) {
+  MainEnd end;
+  try {
+    Main(options);
+    end.code = core::rt().exit_code();
+  } catch (const core::ProgramExit& exit) {
+    end.code = exit.code;
+    end.end_request = exit.end_request;
+    end.failure = exit.note;
+  } catch (const std::exception& e) {
+    end.failure = e.what();
+    end.code = 1;
+  }
+  return end;
+}
+
 int FinishProgram(int exit_code, const std::string& failure) {
   tables::Areas().CloseAll();
   console::Refresh();

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/startup.h"
+
 
 namespace skelbo2::app {
 
@@ -32,6 +34,17 @@ namespace skelbo2::app {
 struct FinalScreenStream {
   bool to_standard_error = false;
 };
+
+// How a run of Main ended.
+struct MainEnd {
+  int code = 0;         // the exit code: the runtime's, ProgramExit's, 1 for a failure
+  int end_request = 0;  // the system's request that ended it (platform/process_end.h), 0 for none
+  std::string failure;  // what the terminal must still be told: a failure, or ProgramExit's note
+};
+
+// Runs Main(options) on the current runtime root and catches how it ended:
+// returned, ended by core::ProgramExit, or failed with an exception.
+MainEnd RunMain(const RunOptions& options);
 
 // Ends the run on the current runtime root; returns exit_code. failure, when
 // not empty, is written to standard error after the screen.

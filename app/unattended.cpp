@@ -48,9 +48,7 @@ bool UnattendedRequested(platform::Env& env) {
   // Blanks around it do not count: `set SKELBO2_UNATTENDED=1 && ...` in a
   // Windows command line gives "1 ".
   const auto value = env.GetEnv(kUnattendedVariable);
-  if (!value) return false;
-  const size_t first = value->find_first_not_of(' ');
-  return first != std::string::npos && value->substr(first, value->find_last_not_of(' ') + 1 - first) == "1";
+  return value && platform::TrimBlanks(*value) == "1";
 }
 
 core::ErrorAnswer AnswerUnattended(const core::ErrorRecord& e) {
@@ -93,19 +91,7 @@ int RunUnattended(core::Runtime& runtime, const char* program_path) {
   runtime.Get<FinalScreenStream>().to_standard_error = true;
   InstallQuitNet();
 
-  int code = 0;
-  int end_request = 0;
-  std::string failure;
-  try {
-    Main({.watched = false});
-    code = runtime.exit_code();
-  } catch (const core::ProgramExit& exit) {
-    code = exit.code;
-    end_request = exit.end_request;
-  } catch (const std::exception& e) {
-    failure = e.what();
-    code = kExitFailed;
-  }
+  const MainEnd end = RunMain({.watched = false});
 
   const ExportRecord& record = runtime.Get<ExportRecord>();
   if (!record.entry.empty()) {
@@ -114,9 +100,10 @@ int RunUnattended(core::Runtime& runtime, const char* program_path) {
   }
   if (!record.log_problem.empty())
     Tell(std::string(kExportLogFile) + " not written: " + record.log_problem);
-  code = UnattendedExitCode(code, runtime.Get<core::ProgramValues>().station, runtime.Get<StationClaim>(), record);
-  code = FinishProgram(code, failure);
-  if (end_request != 0) platform::EndAfterEndRequest(end_request);
+  int code =
+      UnattendedExitCode(end.code, runtime.Get<core::ProgramValues>().station, runtime.Get<StationClaim>(), record);
+  code = FinishProgram(code, end.failure);
+  if (end.end_request != 0) platform::EndAfterEndRequest(end.end_request);
   return code;
 }
 
